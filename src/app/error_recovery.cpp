@@ -1,0 +1,94 @@
+#include "app/error_recovery.hpp"
+
+#include <string>
+
+#include "session/key_wait.hpp"
+
+namespace rs422 {
+
+namespace {
+
+std::int32_t bytesWaitingOrNone(SerialPort& port) {
+  try {
+    return port.bytesWaiting();
+  } catch (const PlatformFailure&) {
+    return 0;
+  }
+}
+
+void reportDeviceIoError(Context& ctx) {
+  SessionState& s = ctx.session;
+  ++s.ioErrorCount;
+  ctx.console.moveCursor(25, 3);
+  ctx.console.writeText("Device I/O error   ");
+  ctx.console.writeNumber(bytesWaitingOrNone(ctx.port));
+  ctx.console.writeText(s.replyText);
+  ctx.console.writeNumber(s.ioErrorCount);
+  s.parityNote = (s.parityLetter == "E" || s.parityLetter == "O") ? "Parity" : "";
+}
+
+std::string_view wordsOf(Failure failure) {
+  switch (failure) {
+    case Failure::badFileNumber:
+      return "RS422 Card is not configured";
+    case Failure::fileAlreadyOpen:
+      return "Com Port is already opened";
+    case Failure::badFileName:
+      return "Com Port does not exist";
+    case Failure::deviceUnavailable:
+      return "Wrong Com Port";
+    default:
+      return {};
+  }
+}
+
+void closeLink(Context& ctx) {
+  ctx.port.closePort();
+  ctx.session.onLine = 0;
+}
+
+[[noreturn]] void restartAfterKey(Context& ctx) {
+  waitForKeyOnly(ctx);
+  throw RestartRequest{};
+}
+
+}  // namespace
+
+void recoverFromError(Context& ctx, const PlatformFailure& failure) {
+  SessionState& s = ctx.session;
+  Console& console = ctx.console;
+  s.errorNumber = failure.number();
+  if (failure.failure() == Failure::deviceIoError) {
+    reportDeviceIoError(ctx);
+    return;
+  }
+  if (failure.failure() == Failure::deviceTimeout) {
+    console.moveCursor(24, 3);
+    console.writeText("Device Timeout         ");
+    console.moveCursor(25, 3);
+    console.writeText("Press any key to continue");
+    closeLink(ctx);
+    restartAfterKey(ctx);
+  }
+  console.clearScreen();
+  console.moveCursor(25, 3);
+  console.writeText("Press any key to continue");
+  console.moveCursor(24, 3);
+  const std::string_view words = wordsOf(failure.failure());
+  if (!words.empty()) {
+    console.writeText(words);
+    closeLink(ctx);
+    restartAfterKey(ctx);
+  }
+  console.writeNumber(failure.number());
+  std::string explanation(failureName(failure.failure()));
+  if (!failure.detail().empty()) explanation += ": " + failure.detail();
+  // Keep to row 24: row 25 holds the key prompt.
+  const auto room = static_cast<std::size_t>(kColumns - console.cursorColumn() + 1);
+  console.writeText(explanation.substr(0, room));
+  // A device that failed or went away cannot carry the link any further.
+  if (failure.failure() == Failure::deviceFault) closeLink(ctx);
+  restartAfterKey(ctx);
+}
+
+}  // namespace rs422

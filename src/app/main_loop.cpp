@@ -1,0 +1,109 @@
+#include "app/main_loop.hpp"
+
+#include <array>
+#include <functional>
+
+#include "link/on_line.hpp"
+#include "link/test_runs.hpp"
+#include "protocol/message_framing.hpp"
+#include "screen/form.hpp"
+#include "screen/setting_editors.hpp"
+#include "session/key_wait.hpp"
+
+namespace rs422 {
+
+namespace {
+
+struct CommandKey {
+  std::string_view key;
+  bool (*condition)(const SessionState&);
+  void (*operation)(Context&);
+};
+
+bool always(const SessionState&) {
+  return true;
+}
+bool inRepeatMode(const SessionState& s) {
+  return s.modeText == "Repeat";
+}
+bool writing(const SessionState& s) {
+  return s.commandLetter == "W";
+}
+
+constexpr std::array<CommandKey, 12> kCommandKeys{{
+    {"T", always, cyclePort},
+    {"B", always, cycleBaud},
+    {"P", always, toggleProtocol},
+    {"L", always, toggleBlockCheck},
+    {"D", always, editAddress},
+    {"O", always, toggleMode},
+    {"C", always, toggleCommand},
+    {"M", always, cycleMnemonic},
+    {"A", always, cycleParity},
+    {"R", inRepeatMode, editExpectedData},
+    {"V", writing, editDataValue},
+    {"7", always, toggleOnLine},
+}};
+
+void dispatchKey(Context& ctx) {
+  for (const CommandKey& command : kCommandKeys) {
+    if (ctx.session.lastKey == command.key && command.condition(ctx.session)) {
+      command.operation(ctx);
+    }
+  }
+  buildInitMessage(ctx);
+  buildCommandMessage(ctx);
+}
+
+// Handles one key; returns true when the key ends the program.
+bool handleKey(Context& ctx) {
+  SessionState& s = ctx.session;
+  dispatchKey(ctx);
+  if (s.lastKey == " ") {
+    if (s.modeText == "Single") runSingleTest(ctx);
+    if (s.modeText == "Repeat") runRepeatTest(ctx);
+  }
+  if (s.lastKey != "X") return false;
+  ctx.console.setColour(14, 1);
+  ctx.console.clearScreen();
+  ctx.port.closePort();
+  ctx.display.present(ctx.console, true);
+  return true;
+}
+
+}  // namespace
+
+std::string upperCased(std::string key) {
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+void setUpScreen(Context& ctx) {
+  ctx.console.selectTextMode();
+  ctx.console.setColour(7, 1);
+  ctx.console.clearScreen();
+  drawScreen(ctx);
+}
+
+int runMainLoop(Context& ctx) {
+  for (;;) {
+    try {
+      setUpScreen(ctx);
+      drawScreen(ctx);
+      for (;;) {
+        ctx.session.lastKey = upperCased(ctx.keyboard.pollKey());
+        if (ctx.session.lastKey.empty()) {
+          idleUntilInput(ctx);
+          continue;
+        }
+        if (handleKey(ctx)) return 0;
+      }
+    } catch (const RestartRequest&) {
+      // Restart point: the interrupted operation is abandoned whole.
+    }
+  }
+}
+
+}  // namespace rs422

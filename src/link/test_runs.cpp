@@ -1,0 +1,127 @@
+#include "link/test_runs.hpp"
+
+#include <string>
+
+#include "link/reply_wait.hpp"
+#include "protocol/message_framing.hpp"
+#include "protocol/reply_interpretation.hpp"
+#include "screen/form.hpp"
+#include "session/key_wait.hpp"
+
+namespace rs422 {
+
+namespace {
+
+void writeAt(Console& console, int row, int column, std::string_view text) {
+  console.moveCursor(row, column);
+  console.writeText(text);
+}
+
+void showSingleReply(Context& ctx) {
+  SessionState& s = ctx.session;
+  Console& console = ctx.console;
+  writeAt(console, 17, 5, "Received message");
+  interpretReply(s);
+  if (!s.replyErrorText.empty()) {
+    writeAt(console, 17, 28, s.replyText);
+    console.writeText("     ");
+    writeAt(console, 17, 40, s.replyErrorText);
+    return;
+  }
+  writeAt(console, 17, 28, s.replyText);
+  console.writeText("      ");
+  writeAt(console, 18, 5, "Response time ");
+  console.moveCursor(18, 28);
+  console.writeNumber(s.responseSeconds, true);
+}
+
+void countReply(Context& ctx, RepeatCounts& counts) {
+  SessionState& s = ctx.session;
+  Console& console = ctx.console;
+  writeAt(console, 17, 5, "Received message   ");
+  if (s.replyText == s.expectedReply) {
+    ++counts.passCount;
+    console.moveCursor(18, 25);
+    console.writeNumber(counts.passCount);
+    writeAt(console, 18, 32, std::string(27, ' '));
+    writeAt(console, 18, 32, s.replyText);
+  } else {
+    ++counts.failCount;
+    console.moveCursor(19, 25);
+    console.writeNumber(counts.failCount);
+    writeAt(console, 19, 32, std::string(24, ' '));
+    writeAt(console, 19, 32, s.replyText);
+    console.writeText("  ");
+    console.writeText(s.parityNote);
+  }
+  console.moveCursor(21, 25);
+  console.writeFormatted("#.#####", s.responseSeconds);
+}
+
+void countNoReply(Context& ctx, RepeatCounts& counts) {
+  Console& console = ctx.console;
+  console.moveCursor(17, 5);
+  console.setColour(14, 1);
+  console.writeText("No response      ");
+  ++counts.noReplyCount;
+  console.moveCursor(20, 30);
+  console.writeNumber(counts.noReplyCount);
+}
+
+}  // namespace
+
+void runSingleTest(Context& ctx) {
+  Console& console = ctx.console;
+  console.moveCursor(17, 5);
+  console.setColour(14, 1);
+  console.writeLine("Sending message   ");
+  console.moveCursor(15, 5);
+  console.writeLine(std::string(18, ' '));
+  awaitReply(ctx);
+  if (ctx.session.replyReceived != 0.0F) {
+    showSingleReply(ctx);
+    return;
+  }
+  console.moveCursor(17, 5);
+  console.setColour(28, 1);
+  console.writeLine("No Response:       ");
+  console.setColour(7, 1);
+  waitForKey(ctx);
+  drawScreen(ctx);
+}
+
+RepeatCounts runRepeatTest(Context& ctx) {
+  SessionState& s = ctx.session;
+  Console& console = ctx.console;
+  s.ioErrorCount = 0;
+  RepeatCounts counts;
+  buildExpectedReply(s);
+  console.setColour(14, 1);
+  writeAt(console, 18, 10, "PASS        ");
+  writeAt(console, 19, 10, "FAIL        ");
+  writeAt(console, 20, 10, "NO RESPONSE ");
+  writeAt(console, 21, 10, "Response Time ");
+  for (;;) {
+    ctx.display.present(console, false);
+    const std::string stopKey = ctx.keyboard.pollKey();
+    ++counts.attemptCount;
+    console.moveCursor(17, 5);
+    console.setColour(14, 1);
+    console.writeText("Sending message   ");
+    awaitReply(ctx);
+    if (s.replyReceived != 0.0F) {
+      countReply(ctx, counts);
+    } else {
+      countNoReply(ctx, counts);
+    }
+    if (counts.attemptCount == kMaxAttempts || !stopKey.empty()) break;
+  }
+  const float passRate =
+      static_cast<float>(counts.passCount) / static_cast<float>(counts.attemptCount) * 100.0F;
+  writeAt(console, 23, 5, "Pass Rate : ");
+  console.writeFormatted("###.##", passRate);
+  console.writeText(" %");
+  return counts;
+}
+
+}  // namespace rs422

@@ -1,0 +1,30 @@
+// The port specification "COM1:9600,N,8,1,RS,LF" and the device that each port name opens.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace rs422 {
+
+struct PortSpecification {
+  int portNumber = 1;                // COM1..COM4
+  int baudRate = 9600;               // bits per second
+  char parity = 'N';                 // 'N', 'O' or 'E'
+  int dataBits = 8;                  // 7 or 8
+  int stopBits = 1;                  // 1 or 2
+  bool requestToSendOff = false;     // RS
+  bool lineFeedAfterReturn = false;  // LF
+};
+
+// Throws PlatformFailure badFileName for a name, rate or option not accepted, or for
+// 8 data bits with a parity.
+PortSpecification parsePortSpecification(const std::string& text);
+
+// The device behind COMn: $RS422_COMn when set and not empty, else /dev/ttyS(n-1).
+// `environment` looks a variable up (std::getenv in the program).
+std::string devicePathFor(
+    int portNumber,
+    const std::function<std::optional<std::string>(const std::string&)>& environment);
+
+}  // namespace rs422

@@ -1,0 +1,67 @@
+#include "protocol/reply_interpretation.hpp"
+
+#include <array>
+#include <utility>
+
+#include "protocol/message_framing.hpp"
+
+namespace rs422 {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kReplyErrors{{
+    {"01", "Invalid command"},
+    {"02", "Invalid read parameter"},
+    {"03", "Invalid write parameter"},
+    {"04", "Too many characters in buffer"},
+    {"05", "Invalid decimal point position"},
+    {"06", "Invalid change paramerter"},
+    {"07", "No sign in change command"},
+    {"08", "I/P not within controllers span"},
+    {"09", ""},
+    {"10", "Non numeric character entered"},
+    {"11", "Invalid set parameter"},
+    {"12", "Invalid format for AUT/MAN"},
+    {"13", "Invalid format for LOC/REM"},
+    {"14", "Output cannot be changed"},
+    {"15", "Received block check error"},
+    {"16", "No STX in complex format"},
+    {"17", "Received parity check error"},
+    {"18", "Overrun or framing error"},
+    {"19", "Multiple read error"},
+    {"20", "No data in Write/Change command"},
+    {"21", "More than 1 Decimal point"},
+    {"22", "No data after decimal point"},
+    {"23", "More than 5 characters in data"},
+}};
+
+// Characters `first` and `first + 1` (counted from 1) that exist.
+Text charactersAt(const Text& text, std::size_t first) {
+  if (text.size() < first) return {};
+  return text.substr(first - 1, 2);
+}
+
+}  // namespace
+
+std::string_view replyErrorWords(std::string_view code) {
+  for (const auto& [entry, words] : kReplyErrors) {
+    if (entry == code) return words;
+  }
+  return {};
+}
+
+void interpretReply(SessionState& s) {
+  s.replyErrorCode.clear();
+  s.replyErrorText.clear();
+  if (s.protocolNumber == 1) {
+    if (!s.replyText.empty() && s.replyText[0] == '?')
+      s.replyErrorCode = charactersAt(s.replyText, 4);
+  } else {
+    if (s.replyText.size() >= 5 && s.replyText[4] == kNak) {
+      s.replyErrorCode = charactersAt(s.replyText, 3);
+    }
+  }
+  if (!s.replyErrorCode.empty()) s.replyErrorText = Text(replyErrorWords(s.replyErrorCode));
+}
+
+}  // namespace rs422

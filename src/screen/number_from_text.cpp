@@ -1,0 +1,106 @@
+#include "screen/number_from_text.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace rs422 {
+
+namespace {
+
+bool isSkipped(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The characters of `text` that are not skipped.
+std::string significant(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    if (!isSkipped(c)) kept += c;
+  }
+  return kept;
+}
+
+float wholeNumberInBase(std::string_view digits, int base) {
+  double value = 0;
+  for (char c : digits) {
+    const int lower = std::tolower(static_cast<unsigned char>(c));
+    int digit = -1;
+    if (lower >= '0' && lower <= '9') digit = lower - '0';
+    if (lower >= 'a' && lower <= 'f') digit = lower - 'a' + 10;
+    if (digit < 0 || digit >= base) break;
+    value = value * base + digit;
+  }
+  return static_cast<float>(value);
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The longest prefix of `text` that forms a decimal number, rewritten for from_chars.
+std::string decimalPrefix(std::string_view text) {
+  std::size_t i = 0;
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') number += '-';
+    ++i;
+  }
+  bool anyDigit = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (isDigit(text[i])) {
+      anyDigit = true;
+      number += text[i];
+    } else if (text[i] == '.' && !point) {
+      point = true;
+      number += '.';
+    } else {
+      break;
+    }
+  }
+  if (!anyDigit) return {};
+  if (i < text.size() && (std::toupper(static_cast<unsigned char>(text[i])) == 'E' ||
+                          std::toupper(static_cast<unsigned char>(text[i])) == 'D')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+    bool exponentDigit = false;
+    for (; j < text.size() && isDigit(text[j]); ++j) {
+      exponentDigit = true;
+      exponent += text[j];
+    }
+    if (exponentDigit) number += exponent;
+  }
+  return number;
+}
+
+}  // namespace
+
+float numberFromText(std::string_view text) {
+  const std::string kept = significant(text);
+  if (!kept.empty() && kept[0] == '&') {
+    std::string_view rest = std::string_view(kept).substr(1);
+    if (!rest.empty() && std::toupper(static_cast<unsigned char>(rest[0])) == 'H') {
+      return wholeNumberInBase(rest.substr(1), 16);
+    }
+    if (!rest.empty() && std::toupper(static_cast<unsigned char>(rest[0])) == 'O') {
+      rest = rest.substr(1);
+    }
+    return wholeNumberInBase(rest, 8);
+  }
+  const std::string number = decimalPrefix(kept);
+  if (number.empty()) return 0.0F;
+  double value = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: the sign of the text decides.
+    const bool tiny = number.find("e-") != std::string::npos;
+    if (tiny) return 0.0F;
+    return number[0] == '-' ? -HUGE_VALF : HUGE_VALF;
+  }
+  return static_cast<float>(value);
+}
+
+}  // namespace rs422
