@@ -1,0 +1,39 @@
+// The simulator's command line.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fault_schedule.hpp"
+
+namespace rs422 {
+
+struct SimOptions {
+  std::string address = "01";
+  std::vector<std::pair<std::string, std::string>> values;  // --value MN=TEXT, in order
+  std::string linkPath;    // --link: a symbolic link to the pseudo-terminal
+  std::string devicePath;  // --device: a real serial port in place of a pseudo-terminal
+  std::string logPath;     // --log: the log goes there in place of standard output
+  int baud = 9600;
+  char parity = 'N';
+  int dataBits = 8;
+  bool wireTime = true;
+  FaultSettings faults;
+  std::string errorCode;  // --error
+  int floodBytes = 0;
+  int floodEveryMs = 0;  // 0: a flood follows every answer to an initialization
+  long exitWithPid = 0;  // 0: none
+  bool help = false;
+};
+
+struct ParsedOptions {
+  SimOptions options;
+  std::string error;  // empty when the command line is good
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+
+std::string helpText();
+
+}  // namespace rs422
