@@ -1,0 +1,16 @@
+// How a console byte looks on the user's terminal: the PC code page 437 glyph, or a plain
+// ASCII stand-in when the terminal's locale cannot show Unicode. Neither ever yields a
+// control character, so no byte the program writes reaches the terminal as a command.
+//
+//   cp437Glyph     - the Unicode code point of a byte's glyph (0 and 32 are spaces)
+//   asciiStandIn   - a printable ASCII character close to that glyph
+#pragma once
+
+#include <cstdint>
+
+namespace rs422 {
+
+char32_t cp437Glyph(std::uint8_t byte);
+char asciiStandIn(std::uint8_t byte);
+
+}  // namespace rs422
