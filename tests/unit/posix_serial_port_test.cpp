@@ -1,0 +1,377 @@
+#include "platform/posix/posix_serial_port.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace rs422 {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr char kStartSettings[] = "COM1:9600,N,8,1,RS,LF";
+
+// A pseudo-terminal pair: the port opens the slave, the test plays the device on the master.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    std::array<char, 128> name{};
+    if (::ptsname_r(master_, name.data(), name.size()) != 0) throw std::runtime_error("ptsname");
+    slavePath_ = name.data();
+  }
+  ~PseudoTerminal() { closeMaster(); }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  const std::string& slavePath() const { return slavePath_; }
+
+  void write(const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      const ssize_t n = ::write(master_, bytes.data() + written, bytes.size() - written);
+      if (n > 0) {
+        written += static_cast<std::size_t>(n);
+      } else if (errno == EAGAIN || errno == EINTR) {
+        pollfd descriptor{master_, POLLOUT, 0};
+        ::poll(&descriptor, 1, 100);
+      } else {
+        throw std::runtime_error("write to the pseudo-terminal failed");
+      }
+    }
+  }
+
+  // What the port sent: `count` bytes, or what came within `limit`.
+  std::string read(std::size_t count, std::chrono::milliseconds limit = 2000ms) {
+    std::string got;
+    const auto deadline = SteadyClock::now() + limit;
+    while (got.size() < count && SteadyClock::now() < deadline) {
+      pollfd descriptor{master_, POLLIN, 0};
+      ::poll(&descriptor, 1, 10);
+      std::array<char, 4096> buffer{};
+      const ssize_t n = ::read(master_, buffer.data(), std::min(buffer.size(), count - got.size()));
+      if (n > 0) got.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+  void closeMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slavePath_;
+};
+
+class PosixSerialPortTest : public ::testing::Test {
+ protected:
+  PseudoTerminal terminal;
+  int resolvedPort = 0;
+  PosixSerialPort port{[this](int portNumber) {
+    resolvedPort = portNumber;
+    return terminal.slavePath();
+  }};
+
+  // Every byte the device sent, as the port's queue shows them, read in one readBytes.
+  std::string receiveThroughPort(std::size_t count) {
+    const auto deadline = SteadyClock::now() + 2s;
+    while (static_cast<std::size_t>(port.bytesWaiting()) < count && SteadyClock::now() < deadline) {
+      port.waitForData(0.05);
+    }
+    return port.readBytes(port.bytesWaiting());
+  }
+};
+
+std::string everyByteValue() {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+template <typename Operation>
+void expectFailure(Failure expected, Operation operation, const std::string& what) {
+  try {
+    operation();
+    ADD_FAILURE() << what << ": no failure, expected " << static_cast<int>(expected);
+  } catch (const PlatformFailure& failure) {
+    EXPECT_EQ(failure.failure(), expected) << what << ": " << failure.detail();
+  }
+}
+
+struct WireCase {
+  std::string settings;
+  std::string sent;
+  std::string onTheWire;
+};
+
+TEST_F(PosixSerialPortTest, PutsEveryByteOnTheWireWithALineFeedAfterEachReturn) {
+  std::string everyByteWithLineFeeds = everyByteValue();
+  everyByteWithLineFeeds.insert(14, "\n");
+  const std::vector<WireCase> cases{
+      {kStartSettings, "^D^B01^E^Cb", "^D^B01^E^Cb"},
+      {kStartSettings, "^BRPV1^Cb", "^BRPV1^Cb"},
+      {kStartSettings, "/RPV1CR\n", "/RPV1CR\n"},
+      {kStartSettings, "^D^B01^E^C\r", "^D^B01^E^C\r\n"},
+      {kStartSettings, "A\rB", "A\r\nB"},
+      {kStartSettings, "\r\r", "\r\n\r\n"},
+      {kStartSettings, everyByteValue(), everyByteWithLineFeeds},
+      {"COM1:9600,N,8,1,RS", "A\rB\n", "A\rB\n"},
+      {"COM1:19200,N,8,1", everyByteValue(), everyByteValue()},
+  };
+  for (const auto& c : cases) {
+    port.openPort(c.settings);
+    port.sendText(c.sent);
+    EXPECT_EQ(terminal.read(c.onTheWire.size()), c.onTheWire) << c.settings;
+    port.closePort();
+  }
+  EXPECT_EQ(terminal.read(1, 50ms), "") << "nothing more than the bytes sent";
+}
+
+TEST_F(PosixSerialPortTest, QueuesWhatTheDeviceSendsUnchanged) {
+  port.openPort(kStartSettings);
+  EXPECT_EQ(resolvedPort, 1);
+  EXPECT_FALSE(port.portHasData());
+  EXPECT_EQ(port.bytesWaiting(), 0);
+
+  const std::string reply = "^B01 123.4^C\r\n\x03\x04\x11\x13\x1A\x7F\xFF";
+  terminal.write(reply);
+  EXPECT_EQ(receiveThroughPort(reply.size()), reply);
+
+  terminal.write(everyByteValue());
+  EXPECT_EQ(receiveThroughPort(256), everyByteValue());
+  EXPECT_FALSE(port.portHasData());
+}
+
+TEST_F(PosixSerialPortTest, ReadBytesTakesTheNextBytesAndLeavesTheRest) {
+  port.openPort(kStartSettings);
+  terminal.write("ABCDEF");
+  port.waitForData(2.0);
+  const auto deadline = SteadyClock::now() + 2s;
+  while (port.bytesWaiting() < 6 && SteadyClock::now() < deadline) port.waitForData(0.05);
+  EXPECT_EQ(port.readBytes(2), "AB");
+  EXPECT_EQ(port.bytesWaiting(), 4);
+  EXPECT_EQ(port.readBytes(0), "");
+  EXPECT_EQ(port.readBytes(4), "CDEF");
+}
+
+TEST_F(PosixSerialPortTest, ReadBytesWaitsBoundedForTheRestOfItsCount) {
+  port.openPort(kStartSettings);
+  terminal.write("AB");
+  std::thread device([&] {
+    std::this_thread::sleep_for(100ms);
+    terminal.write("CD");
+  });
+  const std::string got = port.readBytes(4);
+  device.join();
+  EXPECT_EQ(got, "ABCD");
+
+  terminal.write("E");
+  const auto start = SteadyClock::now();
+  EXPECT_EQ(port.readBytes(3), "E") << "what came, once the wait is over";
+  EXPECT_LT(SteadyClock::now() - start, 10s);
+}
+
+TEST_F(PosixSerialPortTest, OpensWithParityOnAPseudoTerminal) {
+  // The kernel forces 8 bits without parity on a pseudo-terminal; that is no failure.
+  for (const std::string settings : {"COM2:9600,O,7,1,RS,LF", "COM3:1200,E,7,1,RS,LF"}) {
+    port.openPort(settings);
+    EXPECT_TRUE(port.isOpen()) << settings;
+    port.sendText("X\r");
+    EXPECT_EQ(terminal.read(3), "X\r\n") << settings;
+    terminal.write("ok");
+    EXPECT_EQ(receiveThroughPort(2), "ok") << settings;
+    port.closePort();
+  }
+}
+
+TEST_F(PosixSerialPortTest, RunsTheDeviceRawWhileOpenAndRestoresItAfter) {
+  const int observer = ::open(terminal.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(observer, 0);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(observer, &before), 0);
+  ASSERT_NE(before.c_lflag & ICANON, 0U) << "a fresh pseudo-terminal starts cooked";
+
+  port.openPort("COM1:4800,N,8,1,RS,LF");
+  termios open{};
+  ASSERT_EQ(::tcgetattr(observer, &open), 0);
+  EXPECT_EQ(open.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0U);
+  EXPECT_EQ(open.c_iflag & (ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP), 0U);
+  EXPECT_EQ(open.c_oflag & OPOST, 0U);
+  EXPECT_EQ(open.c_cflag & (CREAD | CLOCAL), CREAD | CLOCAL);
+  EXPECT_EQ(open.c_cflag & CRTSCTS, 0U);
+  EXPECT_EQ(open.c_cc[VMIN], 0);
+  EXPECT_EQ(open.c_cc[VTIME], 0);
+  EXPECT_EQ(cfgetospeed(&open), B4800);
+
+  port.closePort();
+  termios after{};
+  ASSERT_EQ(::tcgetattr(observer, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  ::close(observer);
+}
+
+TEST_F(PosixSerialPortTest, BadSettingsFailBeforeAnyDeviceIsLookedUp) {
+  for (const std::string settings : {"COM5:9600,N,8,1,RS,LF", "COM1:9601,N,8,1,RS,LF",
+                                     "COM1:9600,E,8,1,RS,LF", "COM1:9600,N,8,1,XX"}) {
+    expectFailure(
+        Failure::badFileName, [&] { port.openPort(settings); }, settings);
+    EXPECT_FALSE(port.isOpen()) << settings;
+  }
+  EXPECT_EQ(resolvedPort, 0);
+}
+
+TEST(PosixSerialPort, NoTerminalBehindTheNameIsDeviceUnavailable) {
+  for (const std::string path : {"/nonexistent/ttyUSB9", "/dev/null", "/tmp"}) {
+    PosixSerialPort port([&](int) { return path; });
+    expectFailure(
+        Failure::deviceUnavailable, [&] { port.openPort(kStartSettings); }, path);
+    EXPECT_FALSE(port.isOpen()) << path;
+    EXPECT_EQ(port.pollDescriptor(), -1) << path;
+  }
+}
+
+TEST_F(PosixSerialPortTest, ASecondOpenIsFileAlreadyOpen) {
+  port.openPort(kStartSettings);
+  expectFailure(
+      Failure::fileAlreadyOpen, [&] { port.openPort(kStartSettings); }, "same port");
+  EXPECT_TRUE(port.isOpen()) << "the first open stands";
+
+  PosixSerialPort other([&](int) { return terminal.slavePath(); });
+  expectFailure(
+      Failure::fileAlreadyOpen, [&] { other.openPort(kStartSettings); },
+      "a device held by another port");
+  EXPECT_FALSE(other.isOpen());
+
+  port.sendText("still mine");
+  EXPECT_EQ(terminal.read(10), "still mine");
+  port.closePort();
+  other.openPort(kStartSettings);
+  EXPECT_TRUE(other.isOpen()) << "the device is free once closed";
+}
+
+TEST_F(PosixSerialPortTest, OperationsOnAClosedPortAreBadFileNumber) {
+  const auto expectClosed = [&](const std::string& when) {
+    expectFailure(
+        Failure::badFileNumber, [&] { port.sendText("x"); }, when + " sendText");
+    expectFailure(
+        Failure::badFileNumber, [&] { port.portHasData(); }, when + " portHasData");
+    expectFailure(
+        Failure::badFileNumber, [&] { port.bytesWaiting(); }, when + " bytesWaiting");
+    expectFailure(
+        Failure::badFileNumber, [&] { port.readBytes(1); }, when + " readBytes");
+    EXPECT_EQ(port.pollDescriptor(), -1) << when;
+    EXPECT_NO_THROW(port.closePort()) << when;
+    EXPECT_NO_THROW(port.service()) << when;
+    EXPECT_NO_THROW(port.waitForData(1.0)) << when;
+  };
+  expectClosed("never opened:");
+  port.openPort(kStartSettings);
+  EXPECT_GE(port.pollDescriptor(), 0);
+  port.closePort();
+  expectClosed("after close:");
+}
+
+TEST_F(PosixSerialPortTest, BytesBeyondTheQueueAreLostAndReportedOnce) {
+  port.openPort(kStartSettings);
+  std::string flood;
+  for (int i = 0; i < 600; ++i) flood.push_back(static_cast<char>('A' + i % 26));
+  terminal.write(flood);
+  const auto deadline = SteadyClock::now() + 2s;
+  while (port.bytesWaiting() < kReceiveQueueBytes && SteadyClock::now() < deadline) {
+    port.waitForData(0.05);
+  }
+  // Let the kernel hand on the last of the flood, so that all of it has met the full queue.
+  std::this_thread::sleep_for(100ms);
+  port.service();
+  EXPECT_EQ(port.bytesWaiting(), kReceiveQueueBytes);
+
+  expectFailure(
+      Failure::bufferOverflow, [&] { port.readBytes(kReceiveQueueBytes); },
+      "first read after the flood");
+  EXPECT_EQ(port.readBytes(kReceiveQueueBytes), flood.substr(0, kReceiveQueueBytes))
+      << "the bytes that came first are kept, none taken by the failed read";
+  terminal.write("next");
+  EXPECT_EQ(receiveThroughPort(4), "next");
+}
+
+TEST_F(PosixSerialPortTest, ADeviceThatGoesAwayIsDeviceFault) {
+  port.openPort(kStartSettings);
+  terminal.closeMaster();
+  expectFailure(
+      Failure::deviceFault, [&] { port.waitForData(2.0); }, "waitForData");
+  expectFailure(
+      Failure::deviceFault, [&] { port.portHasData(); }, "portHasData");
+  expectFailure(
+      Failure::deviceFault, [&] { port.readBytes(1); }, "readBytes");
+  expectFailure(
+      Failure::deviceFault, [&] { port.sendText("x"); }, "sendText");
+  EXPECT_NO_THROW(port.closePort());
+  EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(PosixSerialPortTest, OutputThatCannotDrainIsDeviceTimeout) {
+  // Nobody reads the master: the pseudo-terminal's buffer fills and output stalls.
+  port.openPort("COM1:115200,N,8,1,RS");
+  const std::string block(512, 'x');
+  bool timedOut = false;
+  for (int i = 0; i < 2000 && !timedOut; ++i) {
+    try {
+      port.sendText(block);
+    } catch (const PlatformFailure& failure) {
+      EXPECT_EQ(failure.failure(), Failure::deviceTimeout) << failure.detail();
+      timedOut = true;
+    }
+  }
+  EXPECT_TRUE(timedOut) << "1 MB went into a device that never drains";
+  EXPECT_NO_THROW(port.closePort());
+  EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(PosixSerialPortTest, WaitForDataReturnsSoonAfterAByteArrives) {
+  port.openPort(kStartSettings);
+  std::thread device([&] {
+    std::this_thread::sleep_for(200ms);
+    terminal.write("Z");
+  });
+  const auto start = SteadyClock::now();
+  port.waitForData(5.0);
+  const auto waited = SteadyClock::now() - start;
+  device.join();
+  EXPECT_TRUE(port.portHasData());
+  EXPECT_LT(waited, 2s) << "returned with the byte, well before its limit";
+
+  port.waitForData(5.0);
+  EXPECT_LT(SteadyClock::now() - start, 3s) << "a byte already waiting ends the wait at once";
+  EXPECT_EQ(port.readBytes(1), "Z");
+}
+
+TEST_F(PosixSerialPortTest, WaitForDataWithoutDataLastsItsTime) {
+  port.openPort(kStartSettings);
+  const auto start = SteadyClock::now();
+  port.waitForData(0.1);
+  EXPECT_GE(SteadyClock::now() - start, 100ms) << "never returns early";
+  EXPECT_FALSE(port.portHasData());
+}
+
+}  // namespace
+}  // namespace rs422
