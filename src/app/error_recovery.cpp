@@ -82,7 +82,7 @@ void recoverFromError(Context& ctx, const PlatformFailure& failure) {
   }
   console.writeNumber(failure.number());
   std::string explanation(failureName(failure.failure()));
-  if (!failure.detail().empty()) explanation += ": " + failure.detail();
+  if (!failure.detail().empty()) explanation.append(": ").append(failure.detail());
   // Keep to row 24: row 25 holds the key prompt.
   const auto room = static_cast<std::size_t>(kColumns - console.cursorColumn() + 1);
   console.writeText(explanation.substr(0, room));

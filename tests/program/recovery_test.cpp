@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "support/program.hpp"
+
+namespace rs422 {
+namespace {
+
+using testing::Arrival;
+using testing::Program;
+
+bool formIsDrawn(const Program& p) {
+  return p.text(1, 24, 33) == "Ambrell Process Calibration Works" &&
+         p.text(24, 66, 9) == " Off-Line";
+}
+
+TEST(Recovery, ATimeoutWhileGoingOnLineReportsOverTheFormAndRestartsOffLine) {
+  Program p;
+  p.port.openFailure = Failure::deviceTimeout;
+  p.keyboard.type("B7");
+  p.keyboard.whenIdle([&] {
+    EXPECT_EQ(p.text(24, 3, 23), "Device Timeout         ");
+    EXPECT_EQ(p.text(25, 3, 25), "Press any key to continue");
+    EXPECT_EQ(p.text(1, 24, 7), "Ambrell");  // the form stays around the texts
+    EXPECT_EQ(p.console.cell(24, 3).foreground, 14);
+    EXPECT_EQ(p.console.cell(24, 3).background, 1);
+    EXPECT_EQ(p.session.errorNumber, 24);
+    EXPECT_FALSE(p.port.isOpen());
+    p.keyboard.type("B");  // taken by the key wait, not a command
+  });
+  p.run();
+  EXPECT_TRUE(formIsDrawn(p));
+  EXPECT_EQ(p.trimmedRow(25), "");
+  EXPECT_EQ(p.session.baudText, "1200");
+  EXPECT_EQ(p.session.onLine, 0);
+}
+
+TEST(Recovery, NamedFailuresClearTheScreenAndShowTheirWords) {
+  const std::pair<Failure, std::string> cases[] = {
+      {Failure::badFileName, "Com Port does not exist"},
+      {Failure::deviceUnavailable, "Wrong Com Port"},
+      {Failure::fileAlreadyOpen, "Com Port is already opened"},
+      {Failure::badFileNumber, "RS422 Card is not configured"},
+  };
+  for (const auto& [failure, words] : cases) {
+    Program p;
+    p.port.openFailure = failure;
+    p.keyboard.type("TA7");
+    p.keyboard.whenIdle([&] {
+      EXPECT_EQ(p.trimmedRow(24), "  " + words);
+      EXPECT_EQ(p.trimmedRow(25), "  Press any key to continue");
+      for (int row = 1; row <= 23; ++row) EXPECT_EQ(p.trimmedRow(row), "") << words << row;
+      EXPECT_EQ(p.console.cell(10, 10).background, 1);
+      p.keyboard.type("x");  // consumed by the wait; the program goes on
+    });
+    EXPECT_EQ(p.run(), -1);
+    EXPECT_TRUE(formIsDrawn(p)) << words;
+    EXPECT_EQ(p.session.portName, "com2");
+    EXPECT_EQ(p.session.parityLetter, "O");
+    EXPECT_FALSE(p.port.isOpen());
+  }
+}
+
+TEST(Recovery, AKeyTypedAheadEndsTheWaitAtOnce) {
+  Program p;
+  p.port.openFailure = Failure::deviceTimeout;
+  p.keyboard.type("7B");
+  p.run();
+  EXPECT_TRUE(p.keyboard.empty());
+  EXPECT_EQ(p.session.baudText, "9600");
+  EXPECT_TRUE(formIsDrawn(p));
+}
+
+TEST(Recovery, AnOverflowIsShownByNumberAndLeavesTheLinkOnLine) {
+  Program p;
+  p.port.controller = [](const std::string& received) {
+    if (received.rfind("^D", 0) == 0) return std::vector<Arrival>{{0.05, ":01"}};
+    return std::vector<Arrival>{{0.01, std::string(600, 'z')}};
+  };
+  p.keyboard.type("7 ");
+  p.keyboard.whenIdle([&] {
+    EXPECT_EQ(p.text(24, 3, 4), " 69 ");
+    EXPECT_EQ(p.trimmedRow(25), "  Press any key to continue");
+    EXPECT_EQ(p.session.onLine, 1);
+    EXPECT_TRUE(p.port.isOpen());
+    p.keyboard.type("k");
+  });
+  p.run();
+  EXPECT_EQ(p.text(24, 66, 9), "  On-Line");
+}
+
+TEST(Recovery, AFloodWhileIdleIsNoticedByTheNextExchange) {
+  Program p;
+  p.port.controller = [](const std::string& received) {
+    if (received.rfind("^D", 0) == 0) return std::vector<Arrival>{{0.05, ":01"}};
+    return std::vector<Arrival>{};
+  };
+  p.keyboard.type("7");
+  p.run();
+  p.port.inject(1.0, std::string(300, 'a'));
+  p.port.inject(2.0, std::string(300, 'b'));
+  p.keyboard.typeAt(p.clock.now() + 3.0, " ");
+  p.run();
+  EXPECT_EQ(p.text(24, 3, 4), " 69 ");
+}
+
+TEST(Recovery, ATimeoutWhileSendingClosesThePortAndEndsTheTest) {
+  Program p;
+  p.port.controller = testing::answering(":01");
+  p.keyboard.type("O7");
+  p.run();
+  p.port.sendFailure = Failure::deviceTimeout;
+  p.keyboard.type(" ");
+  p.run();
+  EXPECT_EQ(p.text(24, 3, 14), "Device Timeout");
+  EXPECT_EQ(p.session.onLine, 0);
+  EXPECT_FALSE(p.port.isOpen());
+  EXPECT_EQ(p.text(23, 5, 12), "            ");  // no pass rate
+}
+
+TEST(Recovery, AVanishedDeviceEndsInItsNumberAndTheLinkOffLine) {
+  Program p;
+  p.port.controller = testing::answering(":01");
+  p.keyboard.type("7");
+  p.run();
+  p.port.serviceFailure = Failure::deviceFault;
+  p.keyboard.type("O ");
+  p.keyboard.whenIdle([&] {
+    EXPECT_EQ(p.text(24, 3, 4), " 25 ");
+    EXPECT_NE(p.trimmedRow(24).find("Device fault"), std::string::npos);
+    EXPECT_EQ(p.session.onLine, 0);
+    EXPECT_FALSE(p.port.isOpen());
+    p.keyboard.type("k");
+  });
+  p.run();
+  EXPECT_TRUE(formIsDrawn(p));
+  EXPECT_EQ(p.session.modeText, "Repeat");
+}
+
+}  // namespace
+}  // namespace rs422

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "support/program.hpp"
+
+namespace rs422 {
+namespace {
+
+using testing::Arrival;
+using testing::Program;
+
+// On-line with a controller that answers the initialization, then `commands` for the rest.
+void goOnLine(Program& p, testing::Controller commands) {
+  p.port.controller = [commands](const std::string& received) {
+    if (received.rfind("^D", 0) == 0 || received.rfind("*", 0) == 0) {
+      return std::vector<Arrival>{{0.05, ":01"}};
+    }
+    return commands(received);
+  };
+  p.keyboard.type("7");
+  p.run();
+  ASSERT_EQ(p.session.onLine, 1);
+}
+
+TEST(SingleTest, AGoodReplyIsShownWithItsResponseTime) {
+  Program p;
+  goOnLine(p, testing::answering(":01WH7K2T", 0.0546875));
+  p.keyboard.type(" ");
+  p.run();
+  EXPECT_EQ(p.port.sent.back(), "^BRWH1^Cb");
+  EXPECT_EQ(p.text(17, 5, 16), "Received message");
+  EXPECT_EQ(p.text(17, 28, 15), ":01WH7K2T      ");
+  EXPECT_EQ(p.text(18, 5, 14), "Response time ");
+  EXPECT_EQ(p.text(18, 28, 10), " .0546875 ");
+  EXPECT_NEAR(p.session.responseSeconds, 0.0546875F, 0.001F);
+  EXPECT_EQ(p.console.cell(17, 5).foreground, 14);
+  EXPECT_EQ(p.console.cell(17, 5).background, 1);
+  EXPECT_EQ(p.session.onLine, 1);
+}
+
+TEST(SingleTest, AnErrorReplyIsShownInWordsWithoutResponseTime) {
+  Program p;
+  goOnLine(p, testing::answering("?0105"));
+  p.keyboard.type(" ");
+  p.run();
+  EXPECT_EQ(p.text(17, 28, 5), "?0105");
+  EXPECT_EQ(p.trimmedRow(17, 40), "Invalid decimal point position");
+  EXPECT_EQ(p.trimmedRow(18), "");
+}
+
+TEST(SingleTest, AReplyInTwoPiecesIsReadWholeWhenItsSecondPieceComesInTheSettlingTime) {
+  Program p;
+  goOnLine(p, [](const std::string&) {
+    return std::vector<Arrival>{{0.2, ":01W"}, {0.25, "H7K2T"}};
+  });
+  p.keyboard.type(" ");
+  p.run();
+  EXPECT_EQ(p.session.replyText, ":01WH7K2T");
+  EXPECT_NEAR(p.session.responseSeconds, 0.2F, 0.01F);
+}
+
+TEST(SingleTest, ALateReplyIsReadByTheNextExchangeAtOnce) {
+  Program p;
+  goOnLine(p, [](const std::string&) { return std::vector<Arrival>{{2.5, ":01WH7K2T"}}; });
+  p.keyboard.type(" ");
+  p.keyboard.whenIdle([&] {
+    EXPECT_EQ(p.session.replyReceived, 0.0F);  // no reply: waiting for a key
+    // A second later the late reply waits in the queue; one key ends the wait, the next space
+    // starts an exchange.
+    p.keyboard.typeAt(p.clock.now() + 1.0, " ");
+    p.keyboard.typeAt(p.clock.now() + 1.0, " ");
+  });
+  p.run();
+  EXPECT_EQ(p.session.replyReceived, -1.0F);
+  EXPECT_LT(p.session.responseSeconds, 0.01F);
+  EXPECT_EQ(p.session.replyText, ":01WH7K2T");
+}
+
+TEST(SingleTest, NoReplyBlinksUntilAKeyAndThenTheFormIsDrawnAfresh) {
+  Program p;
+  goOnLine(p, testing::silent());
+  p.keyboard.type(" ");
+  p.keyboard.whenIdle([&] {
+    EXPECT_EQ(p.text(17, 5, 19), "No Response:       ");
+    const Cell& cell = p.console.cell(17, 5);
+    EXPECT_EQ(cell.foreground, 12);
+    EXPECT_TRUE(cell.blink);
+    EXPECT_EQ(cell.background, 1);
+    EXPECT_EQ(p.session.onLine, 1);
+    EXPECT_TRUE(p.port.isOpen());
+    p.keyboard.type("B");  // consumed by the wait: no baud change
+  });
+  p.run();
+  EXPECT_EQ(p.session.baudText, "9600");
+  EXPECT_EQ(p.trimmedRow(17), "");
+  EXPECT_EQ(p.text(1, 24, 7), "Ambrell");
+}
+
+TEST(SingleTest, OffLineItWritesTheErrorAndSendsNothing) {
+  Program p;
+  p.session.replyReceived = -1.0F;
+  p.keyboard.type(" ");
+  p.run();
+  EXPECT_EQ(p.text(22, 5, 23), "Error: 7K2T is Off-Line");
+  EXPECT_EQ(p.text(23, 5, 25), "Press any key to continue");
+  EXPECT_EQ(p.console.cell(22, 5).foreground, 14);
+  EXPECT_EQ(p.session.replyReceived, 0.0F);
+  EXPECT_TRUE(p.port.sent.empty());
+  EXPECT_EQ(p.text(17, 5, 12), "No Response:");
+}
+
+TEST(SingleTest, TheMessageSentIsTheOneBuiltFromTheSettingsOfTheMoment) {
+  Program p;
+  goOnLine(p, testing::answering(":01SP100"));
+  p.keyboard.type("C ");
+  p.run();
+  EXPECT_EQ(p.port.sent.back(), "^BWSP1+0^Cb");
+}
+
+TEST(SingleTest, TwoIoErrorsInOneExchangeAreReportedAndTheExchangeGoesOn) {
+  Program p;
+  goOnLine(p, testing::answering(":01WH7K2T"));
+  p.port.pendingIoErrors = 2;
+  p.session.parityLetter = "E";
+  p.keyboard.type(" ");
+  p.run();
+  EXPECT_EQ(p.session.ioErrorCount, 2);
+  EXPECT_EQ(p.text(25, 3, 19), "Device I/O error   ");
+  EXPECT_EQ(p.text(25, 22, 3), " 9 ");  // nine bytes waiting, then the empty replyText
+  EXPECT_EQ(p.text(25, 25, 3), " 2 ");
+  EXPECT_EQ(p.session.parityNote, "Parity");
+  EXPECT_EQ(p.session.replyText, ":01WH7K2T");
+  EXPECT_EQ(p.session.replyReceived, -1.0F);
+  EXPECT_EQ(p.session.errorNumber, 57);
+}
+
+}  // namespace
+}  // namespace rs422
