@@ -59,13 +59,13 @@ bool localeIsUtf8() {
 Terminal::Terminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw std::runtime_error(
-        "rs422test must run in a terminal: its standard input and output must both be one.");
+        "standard input and output must be a terminal: run it in a terminal window.");
   }
   // The character type only: number texts must not take a decimal comma from the locale.
   std::setlocale(LC_CTYPE, "");
   utf8_ = localeIsUtf8();
   if (tcgetattr(STDOUT_FILENO, &shellModes_) != 0) {
-    throw std::runtime_error(std::string("rs422test cannot read the terminal's modes: ") +
+    throw std::runtime_error(std::string("cannot read the terminal's modes: ") +
                              std::strerror(errno));
   }
   // Installed before curses starts, which then leaves SIGINT and SIGTERM alone: it takes
@@ -87,7 +87,7 @@ void Terminal::startCurses() {
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
     const char* name = std::getenv("TERM");
-    throw std::runtime_error(std::string("rs422test cannot drive this terminal (TERM=") +
+    throw std::runtime_error(std::string("cannot drive this terminal (TERM=") +
                              (name != nullptr ? name : "") + ").");
   }
   set_term(screen_);
