@@ -30,7 +30,8 @@ ReplyPlan FaultSchedule::planReply(const std::string& reply) {
   std::uint32_t garbleAt = below(static_cast<std::uint32_t>(reply.size()));
   std::uint32_t garbleBit = below(7);
   auto jitter = static_cast<int>(below(static_cast<std::uint32_t>(settings_.jitterMs) + 1U));
-  bool late = settings_.lateMs > 0 && chance(settings_.latePercent);
+  bool lateRoll = chance(settings_.latePercent);
+  bool late = settings_.lateMs > 0 && lateRoll;
 
   ReplyPlan plan;
   plan.sent = reply;

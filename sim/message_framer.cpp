@@ -1,6 +1,9 @@
 #include "message_framer.hpp"
 
+#include <algorithm>
 #include <array>
+
+#include "protocol/block_check.hpp"
 
 namespace rs422 {
 namespace {
@@ -37,19 +40,12 @@ const StartMark* startMarkOf(std::string_view bytes) {
   return nullptr;
 }
 
-// Where a new message begins inside [from, to) of a protocol-1 candidate, or npos.
-std::size_t restartInAscii(std::string_view bytes, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i + 1 < to; ++i) {
-    if (bytes[i] == '^' && (bytes[i + 1] == 'B' || bytes[i + 1] == 'D')) return i;
-  }
-  return std::string_view::npos;
-}
-
-// Likewise for protocol 2: a backslash, with the star in front of it when there is one.
-std::size_t restartInAltC(std::string_view bytes, std::size_t from, std::size_t to) {
+// Where a new message begins inside [from, to) of a candidate, or npos: a start mark of
+// either protocol, with the star in front of a backslash when there is one.
+std::size_t restartWithin(std::string_view bytes, std::size_t from, std::size_t to) {
   for (std::size_t i = from; i < to; ++i) {
-    if (bytes[i] != '\\') continue;
-    return (i > from && bytes[i - 1] == '*') ? i - 1 : i;
+    if (bytes[i] == '\\') return (i > from && bytes[i - 1] == '*') ? i - 1 : i;
+    if (bytes[i] == '^' && i + 1 < to && (bytes[i + 1] == 'B' || bytes[i + 1] == 'D')) return i;
   }
   return std::string_view::npos;
 }
@@ -61,12 +57,6 @@ CheckState checkStateOf(char last, char sum, char filler) {
 }
 
 }  // namespace
-
-char blockSum(std::string_view text) {
-  unsigned sum = 0;
-  for (char c : text) sum += static_cast<unsigned char>(c);
-  return static_cast<char>(sum % 128);
-}
 
 std::vector<FramerEvent> MessageFramer::feed(std::string_view bytes) {
   std::vector<FramerEvent> events;
@@ -108,8 +98,7 @@ bool MessageFramer::frameOne(std::vector<FramerEvent>& events) {
   bool ascii = mark->protocol == 1;
   std::size_t end = buffer_.find(ascii ? "^C" : "CR", from);
   std::size_t scanTo = end == std::string::npos ? buffer_.size() : end;
-  std::size_t restart =
-      ascii ? restartInAscii(buffer_, from, scanTo) : restartInAltC(buffer_, from, scanTo);
+  std::size_t restart = restartWithin(buffer_, from, scanTo);
   if (restart != std::string::npos) {
     skip(restart);
     return true;
@@ -128,7 +117,7 @@ bool MessageFramer::frameOne(std::vector<FramerEvent>& events) {
   message.body = buffer_.substr(from, end - from);
   char last = message.bytes.back();
   // Protocol 1 sums up to the "^C", protocol 2 up to and including the "CR".
-  char sum = blockSum(std::string_view(message.bytes).substr(0, ascii ? end : end + 2));
+  char sum = computeBlockCheck(std::string_view(message.bytes).substr(0, ascii ? end : end + 2))[0];
   message.check = checkStateOf(last, sum, ascii ? 'b' : '\n');
   buffer_.erase(0, end + 3);
   dropLineFeed_ = last == '\r';

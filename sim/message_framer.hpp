@@ -36,9 +36,6 @@ struct FramerEvent {
   std::optional<FramedMessage> message;  // the message that followed them, if one did
 };
 
-// Sum of the byte codes of `text`, modulo 128, as one byte.
-char blockSum(std::string_view text);
-
 class MessageFramer {
  public:
   // Takes received bytes; returns the messages completed by them, each with the bytes
