@@ -356,9 +356,9 @@ TEST_F(PosixSerialPortTest, WaitForDataReturnsSoonAfterAByteArrives) {
   const auto start = SteadyClock::now();
   port.waitForData(5.0);
   const auto waited = SteadyClock::now() - start;
+  EXPECT_TRUE(port.portHasData()) << "returned with the byte";
   device.join();
-  EXPECT_TRUE(port.portHasData());
-  EXPECT_LT(waited, 2s) << "returned with the byte, well before its limit";
+  EXPECT_LT(waited, 2s) << "returned well before its limit";
 
   port.waitForData(5.0);
   EXPECT_LT(SteadyClock::now() - start, 3s) << "a byte already waiting ends the wait at once";

@@ -1,7 +1,7 @@
 // The termios settings of an open port.
 //
 //   speedFor              - the termios speed constant of a rate in bits per second
-//   terminalSettingsFor   - raw settings both ways for a port specification, from the
+//   terminalSettingsFor   - raw settings both ways at the port's rate and framing, from the
 //                           device's present settings
 #pragma once
 
