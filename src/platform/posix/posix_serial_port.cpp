@@ -196,12 +196,11 @@ void PosixSerialPort::configureDevice() {
 void PosixSerialPort::releaseDevice() {
   setLine(TIOCMBIC, TIOCM_DTR);
   setLine(TIOCMBIC, TIOCM_RTS);
-  if (settingsBeforeOpen_) ::tcsetattr(fd_, TCSANOW, &*settingsBeforeOpen_);
+  ::tcsetattr(fd_, TCSANOW, &settingsBeforeOpen_);
   ::ioctl(fd_, TIOCNXCL);
   ::flock(fd_, LOCK_UN);
   ::close(fd_);  // not repeated on EINTR: on Linux the descriptor is gone either way
   fd_ = -1;
-  settingsBeforeOpen_.reset();
   hasModemLines_ = false;
   reportedErrors_.reset();
   queue_.clear();

@@ -67,7 +67,7 @@ class PosixSerialPort final : public SerialPort {
   int fd_ = -1;
   std::string path_;
   PortSpecification port_;
-  std::optional<termios> settingsBeforeOpen_;
+  termios settingsBeforeOpen_{};  // restored on close
   bool hasModemLines_ = false;
   std::optional<ReceiveErrorCounts> reportedErrors_;  // empty: the driver keeps no counters
   ReceiveQueue queue_;
