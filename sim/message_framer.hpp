@@ -5,7 +5,9 @@
 // Protocol 2: "*\" address "?" "CR" x  (initialization)
 //             "\" letter mnemonic "1" ["+" data] "CR" x  (command)
 // x is the block check, or "b" (protocol 1) / a line feed (protocol 2) without one.
-// Bytes that cannot begin a message are skipped until a start mark.
+// Bytes that cannot begin a message are skipped until a start mark; a message cut short by the
+// start mark of another is dropped, and so is one that runs past 40 bytes without its end.
+// A line feed after a carriage return byte is the sender's port's and is dropped too.
 #pragma once
 
 #include <optional>
