@@ -7,7 +7,7 @@
 
 #include "app/error_recovery.hpp"
 #include "app/main_loop.hpp"
-#include "platform/port_specification.hpp"
+#include "platform/port_settings.hpp"
 #include "platform/posix/posix_serial_port.hpp"
 #include "platform/posix/system_clock.hpp"
 #include "platform/posix/terminal.hpp"

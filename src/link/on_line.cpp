@@ -28,7 +28,7 @@ void settle(Context& ctx) {
 
 }  // namespace
 
-Text portSpecification(const SessionState& s) {
+Text portSettingsText(const SessionState& s) {
   return s.portDevice + ":" + s.baudText + "," + s.parityLetter + "," + s.dataBitsText + ",1,RS,LF";
 }
 
@@ -58,8 +58,8 @@ CollectedReply collectReply(Context& ctx) {
 void toggleOnLine(Context& ctx) {
   SessionState& s = ctx.session;
   if (s.onLine == 0) {
-    const Text specification = portSpecification(s);
-    guarded(ctx, [&] { ctx.port.openPort(specification); });
+    const Text settings = portSettingsText(s);
+    guarded(ctx, [&] { ctx.port.openPort(settings); });
     s.responseSeconds = 0.0F;
     guarded(ctx, [&] { ctx.port.sendText(s.initMessage); });
     const CollectedReply answer = collectReply(ctx);

@@ -20,6 +20,6 @@ float settlingSeconds(std::string_view baudText);
 // settles, and reads every byte waiting.
 CollectedReply collectReply(Context& ctx);
 // "COM1:9600,N,8,1,RS,LF" from the settings.
-Text portSpecification(const SessionState& session);
+Text portSettingsText(const SessionState& session);
 
 }  // namespace rs422

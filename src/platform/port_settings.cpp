@@ -1,4 +1,4 @@
-#include "platform/port_specification.hpp"
+#include "platform/port_settings.hpp"
 
 #include <algorithm>
 #include <array>
@@ -58,10 +58,10 @@ int portNumberOf(const std::string& text, std::string_view name) {
 
 }  // namespace
 
-PortSpecification parsePortSpecification(const std::string& text) {
+PortSettings parsePortSettings(const std::string& text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos) reject(text, "no port name");
-  PortSpecification result;
+  PortSettings result;
   result.portNumber = portNumberOf(text, std::string_view(text).substr(0, colon));
 
   const std::vector<std::string> items = splitAtCommas(std::string_view(text).substr(colon + 1));

@@ -1,4 +1,4 @@
-// The port specification "COM1:9600,N,8,1,RS,LF" and the device that each port name opens.
+// The port settings "COM1:9600,N,8,1,RS,LF" and the device that each port name opens.
 #pragma once
 
 #include <functional>
@@ -7,7 +7,7 @@
 
 namespace rs422 {
 
-struct PortSpecification {
+struct PortSettings {
   int portNumber = 1;                // COM1..COM4
   int baudRate = 9600;               // bits per second
   char parity = 'N';                 // 'N', 'O' or 'E'
@@ -19,7 +19,7 @@ struct PortSpecification {
 
 // Throws PlatformFailure badFileName for a name, rate or option not accepted, or for
 // 8 data bits with a parity.
-PortSpecification parsePortSpecification(const std::string& text);
+PortSettings parsePortSettings(const std::string& text);
 
 // The device behind COMn: $RS422_COMn when set and not empty, else /dev/ttyS(n-1).
 // `environment` looks a variable up (std::getenv in the program).

@@ -25,7 +25,7 @@ inline constexpr std::int32_t kReceiveQueueBytes = 512;
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
-  virtual void openPort(const std::string& specification) = 0;
+  virtual void openPort(const std::string& settings) = 0;
   virtual void sendText(const std::string& text) = 0;
   virtual bool portHasData() = 0;
   virtual std::int32_t bytesWaiting() = 0;

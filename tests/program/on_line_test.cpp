@@ -26,7 +26,7 @@ TEST(OnLine, AnAnswerPutsTheLinkOnLineWithThePortOpen) {
   EXPECT_EQ(p.text(24, 66, 9), "  On-Line");
 }
 
-TEST(OnLine, TheSpecificationFollowsTheSettings) {
+TEST(OnLine, TheOpenedPortFollowsTheForm) {
   Program p;
   p.port.controller = testing::silent();
   p.keyboard.type("TTBAA7");

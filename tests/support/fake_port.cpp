@@ -8,8 +8,8 @@ void FakePort::requireOpen() const {
   if (!open_) throw PlatformFailure(Failure::badFileNumber, "port not open");
 }
 
-void FakePort::openPort(const std::string& specification) {
-  openedWith.push_back(specification);
+void FakePort::openPort(const std::string& settings) {
+  openedWith.push_back(settings);
   if (open_) throw PlatformFailure(Failure::fileAlreadyOpen, "");
   if (openFailure) throw PlatformFailure(*openFailure, "");
   open_ = true;

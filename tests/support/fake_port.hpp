@@ -24,7 +24,7 @@ class FakePort final : public SerialPort {
  public:
   explicit FakePort(FakeClock& clock) : clock_(clock) {}
 
-  void openPort(const std::string& specification) override;
+  void openPort(const std::string& settings) override;
   void sendText(const std::string& text) override;
   bool portHasData() override;
   std::int32_t bytesWaiting() override;

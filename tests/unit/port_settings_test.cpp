@@ -1,4 +1,4 @@
-#include "platform/port_specification.hpp"
+#include "platform/port_settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@ namespace {
 
 struct AcceptedCase {
   std::string text;
-  PortSpecification expected;
+  PortSettings expected;
 };
 
-TEST(PortSpecification, ReadsEveryItem) {
+TEST(PortSettings, ReadsEveryItem) {
   const std::vector<AcceptedCase> cases{
       {"COM1:9600,N,8,1,RS,LF", {1, 9600, 'N', 8, 1, true, true}},
       {"COM2:1200,O,7,1,RS,LF", {2, 1200, 'O', 7, 1, true, true}},
@@ -27,7 +27,7 @@ TEST(PortSpecification, ReadsEveryItem) {
       {"Com1:2400,n,8,2,lf,rs", {1, 2400, 'N', 8, 2, true, true}},
   };
   for (const auto& c : cases) {
-    const PortSpecification got = parsePortSpecification(c.text);
+    const PortSettings got = parsePortSettings(c.text);
     EXPECT_EQ(got.portNumber, c.expected.portNumber) << c.text;
     EXPECT_EQ(got.baudRate, c.expected.baudRate) << c.text;
     EXPECT_EQ(got.parity, c.expected.parity) << c.text;
@@ -38,16 +38,16 @@ TEST(PortSpecification, ReadsEveryItem) {
   }
 }
 
-TEST(PortSpecification, EveryStandardRateIsAcceptedAndHasATerminalSpeed) {
+TEST(PortSettings, EveryStandardRateIsAcceptedAndHasATerminalSpeed) {
   for (int rate : {50, 75, 110, 134, 150, 200, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400,
                    57600, 115200}) {
     const std::string text = "COM1:" + std::to_string(rate) + ",N,8,1,RS,LF";
-    EXPECT_EQ(parsePortSpecification(text).baudRate, rate) << text;
+    EXPECT_EQ(parsePortSettings(text).baudRate, rate) << text;
     EXPECT_TRUE(speedFor(rate).has_value()) << rate;
   }
 }
 
-TEST(PortSpecification, RejectsWhatIsNotAcceptedAsBadFileName) {
+TEST(PortSettings, RejectsWhatIsNotAcceptedAsBadFileName) {
   const std::vector<std::string> rejected{
       "",
       "COM1",
@@ -82,7 +82,7 @@ TEST(PortSpecification, RejectsWhatIsNotAcceptedAsBadFileName) {
   };
   for (const auto& text : rejected) {
     try {
-      parsePortSpecification(text);
+      parsePortSettings(text);
       ADD_FAILURE() << "accepted \"" << text << "\"";
     } catch (const PlatformFailure& failure) {
       EXPECT_EQ(failure.failure(), Failure::badFileName) << text << ": " << failure.detail();

@@ -27,7 +27,7 @@ TEST(TerminalSettings, FrameCharactersAsAsked) {
   termios cooked{};
   cooked.c_cflag = CS7 | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL;
   for (const auto& c : cases) {
-    const termios settings = terminalSettingsFor(cooked, parsePortSpecification(c.text));
+    const termios settings = terminalSettingsFor(cooked, parsePortSettings(c.text));
     EXPECT_EQ(settings.c_cflag & CSIZE, c.size) << c.text;
     EXPECT_EQ(settings.c_cflag & (PARENB | PARODD), c.parityBits) << c.text;
     EXPECT_EQ((settings.c_cflag & CSTOPB) != 0, c.twoStopBits) << c.text;

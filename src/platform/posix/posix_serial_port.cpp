@@ -81,7 +81,7 @@ void lockDevice(int fd, const std::string& path) {
   }
 }
 
-void applySettings(int fd, const std::string& path, const PortSpecification& port) {
+void applySettings(int fd, const std::string& path, const PortSettings& port) {
   const termios wanted = terminalSettingsFor(presentSettings(fd, path), port);
   if (::tcsetattr(fd, TCSANOW, &wanted) == 0) return;
   if (errno != EINVAL) throw systemFailure(Failure::deviceFault, path, errno);
@@ -150,7 +150,7 @@ PosixSerialPort::~PosixSerialPort() {
 
 void PosixSerialPort::openPort(const std::string& portSettings) {
   if (isOpen()) throw PlatformFailure(Failure::fileAlreadyOpen, path_ + ": already open");
-  const PortSpecification port = parsePortSpecification(portSettings);
+  const PortSettings port = parsePortSettings(portSettings);
   const std::string path = devicePath_(port.portNumber);
   const int fd = openDevice(path);
   termios before{};

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/port_specification.hpp"
+#include "platform/port_settings.hpp"
 #include "platform/receive_queue.hpp"
 #include "platform/serial_port.hpp"
 
@@ -66,7 +66,7 @@ class PosixSerialPort final : public SerialPort {
   DevicePathResolver devicePath_;
   int fd_ = -1;
   std::string path_;
-  PortSpecification port_;
+  PortSettings port_;
   termios settingsBeforeOpen_{};  // restored on close
   bool hasModemLines_ = false;
   std::optional<ReceiveErrorCounts> reportedErrors_;  // empty: the driver keeps no counters

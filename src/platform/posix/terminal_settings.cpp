@@ -36,7 +36,7 @@ std::optional<speed_t> speedFor(int baudRate) {
   return std::nullopt;
 }
 
-termios terminalSettingsFor(const termios& present, const PortSpecification& port) {
+termios terminalSettingsFor(const termios& present, const PortSettings& port) {
   termios settings = present;
   settings.c_iflag &=
       ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC |

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "platform/port_specification.hpp"
+#include "platform/port_settings.hpp"
 
 namespace rs422 {
 
@@ -18,6 +18,6 @@ std::optional<speed_t> speedFor(int baudRate);
 // No echo, no canonical input, no signals, no translation of carriage return or line feed,
 // no software or hardware flow control, carrier never watched, the receiver on, parity
 // generated but not checked; read() returns at once with what has come (VMIN 0, VTIME 0).
-termios terminalSettingsFor(const termios& present, const PortSpecification& port);
+termios terminalSettingsFor(const termios& present, const PortSettings& port);
 
 }  // namespace rs422
