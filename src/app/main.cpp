@@ -50,6 +50,10 @@ int main() {
     return 2;
   }
   port.closePort();
-  terminal->restore();
+  if (status == 0) {
+    terminal->restoreCleared(14, 1);  // "X" leaves the screen cleared, yellow on blue
+  } else {
+    terminal->restore();
+  }
   return status;
 }

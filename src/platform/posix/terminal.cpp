@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -118,6 +119,17 @@ void Terminal::restore() {
   screen_ = nullptr;
   tcsetattr(STDOUT_FILENO, TCSANOW, &shellModes_);
   restoreSignals(signals_);
+}
+
+void Terminal::restoreCleared(int foreground, int background) {
+  const bool wasOpen = screen_ != nullptr;
+  restore();
+  if (!wasOpen) return;
+  // Curses colour numbers are the ANSI ones; the bright PC colours are 90 to 97 in ANSI.
+  const int fg = cursesColourOf(foreground % 16) + (foreground % 16 >= 8 ? 90 : 30);
+  const int bg = cursesColourOf(background % 8) + 40;
+  std::printf("\x1b[0;%d;%dm\x1b[H\x1b[2J\x1b[0m", fg, bg);
+  std::fflush(stdout);
 }
 
 void Terminal::present(const Console& console, bool beforeWait) {

@@ -8,6 +8,7 @@
 //   waitForInput  - sleeps until a key may be waiting, `alsoReadable` turns readable or the
 //                   timeout passes, without using the processor meanwhile
 //   restore       - gives the terminal back as it was; safe to call more than once
+//   restoreCleared - restore, then leave the screen cleared in the given PC colours
 //
 // After SIGTERM, SIGHUP or SIGINT, pollKey and waitForInput throw TerminationRequest.
 #pragma once
@@ -46,6 +47,7 @@ class Terminal final : public Display, public Keyboard {
   std::string pollKey() override;
   void waitForInput(int alsoReadable, double timeoutSeconds) override;
   void restore();
+  void restoreCleared(int foreground, int background);
 
  private:
   using Cells = std::array<std::array<Cell, kColumns>, kRows>;
