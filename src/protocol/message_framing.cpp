@@ -28,27 +28,30 @@ int messageColumn(int length) {
   return kMessageFieldColumn + roundHalfEven((kMessageFieldWidth - length) / 2.0);
 }
 
+namespace {
+
+// Ends a message in the protocol's way: protocol 1 with the check of what is built so far
+// behind the ETX mark (or "b"), protocol 2 with the CR mark and the check of everything up to
+// it (or a line feed).
+void appendEnding(SessionState& s, Text& message, Text& checkChar) {
+  if (s.protocolNumber != 1) message += s.crMark;
+  const bool checked = s.blockCheckOn == 1;
+  if (checked) checkChar = computeBlockCheck(message);
+  if (s.protocolNumber == 1) {
+    message += s.etxMark + (checked ? checkChar : Text("b"));
+  } else {
+    message += checked ? checkChar : Text(1, kLineFeed);
+  }
+}
+
+}  // namespace
+
 void buildCommandMessage(Context& ctx) {
   SessionState& s = ctx.session;
   const Text& lead = s.protocolNumber == 1 ? s.stxMark : s.slashMark;
   s.commandMessage = lead + s.commandLetter + s.mnemonic + "1";
   if (s.commandLetter == "W") s.commandMessage += "+" + s.dataValueText;
-  if (s.protocolNumber == 1) {
-    if (s.blockCheckOn == 1) {
-      s.commandCheckChar = computeBlockCheck(s.commandMessage);
-      s.commandMessage += s.etxMark + s.commandCheckChar;
-    } else {
-      s.commandMessage += s.etxMark + "b";
-    }
-  } else {
-    s.commandMessage += s.crMark;
-    if (s.blockCheckOn == 1) {
-      s.commandCheckChar = computeBlockCheck(s.commandMessage);
-      s.commandMessage += s.commandCheckChar;
-    } else {
-      s.commandMessage += kLineFeed;
-    }
-  }
+  appendEnding(s, s.commandMessage, s.commandCheckChar);
   showMessageField(ctx.console, 16, "Transmit message : ", s.commandMessage);
 }
 
@@ -56,21 +59,10 @@ void buildInitMessage(Context& ctx) {
   SessionState& s = ctx.session;
   if (s.protocolNumber == 1) {
     s.initMessage = s.eotMark + s.stxMark + s.addressText + s.enqMark;
-    if (s.blockCheckOn == 1) {
-      s.initCheckChar = computeBlockCheck(s.initMessage);
-      s.initMessage += s.etxMark + s.initCheckChar;
-    } else {
-      s.initMessage += s.etxMark + "b";
-    }
   } else {
-    s.initMessage = s.starMark + s.slashMark + s.addressText + s.queryMark + s.crMark;
-    if (s.blockCheckOn == 1) {
-      s.initCheckChar = computeBlockCheck(s.initMessage);
-      s.initMessage += s.initCheckChar;
-    } else {
-      s.initMessage += kLineFeed;
-    }
+    s.initMessage = s.starMark + s.slashMark + s.addressText + s.queryMark;
   }
+  appendEnding(s, s.initMessage, s.initCheckChar);
   showMessageField(ctx.console, 14, "Initialization   : ", s.initMessage);
 }
 

@@ -11,14 +11,8 @@ using testing::Program;
 
 // On-line in mode Repeat with `commands` answering every command message.
 void repeatOnLine(Program& p, testing::Controller commands) {
-  p.port.controller = [commands](const std::string& received) {
-    if (received.rfind("^D", 0) == 0 || received.rfind("*", 0) == 0) {
-      return std::vector<Arrival>{{0.05, ":01"}};
-    }
-    return commands(received);
-  };
-  p.keyboard.type("O7");
-  p.run();
+  p.keyboard.type("O");
+  testing::goOnLine(p, std::move(commands));
   ASSERT_EQ(p.session.onLine, 1);
 }
 

@@ -8,22 +8,14 @@ namespace {
 using testing::Arrival;
 using testing::Program;
 
-// On-line with a controller that answers the initialization, then `commands` for the rest.
-void goOnLine(Program& p, testing::Controller commands) {
-  p.port.controller = [commands](const std::string& received) {
-    if (received.rfind("^D", 0) == 0 || received.rfind("*", 0) == 0) {
-      return std::vector<Arrival>{{0.05, ":01"}};
-    }
-    return commands(received);
-  };
-  p.keyboard.type("7");
-  p.run();
+void onLineWith(Program& p, testing::Controller commands) {
+  testing::goOnLine(p, std::move(commands));
   ASSERT_EQ(p.session.onLine, 1);
 }
 
 TEST(SingleTest, AGoodReplyIsShownWithItsResponseTime) {
   Program p;
-  goOnLine(p, testing::answering(":01WH7K2T", 0.0546875));
+  onLineWith(p, testing::answering(":01WH7K2T", 0.0546875));
   p.keyboard.type(" ");
   p.run();
   EXPECT_EQ(p.port.sent.back(), "^BRWH1^Cb");
@@ -39,7 +31,7 @@ TEST(SingleTest, AGoodReplyIsShownWithItsResponseTime) {
 
 TEST(SingleTest, AnErrorReplyIsShownInWordsWithoutResponseTime) {
   Program p;
-  goOnLine(p, testing::answering("?0105"));
+  onLineWith(p, testing::answering("?0105"));
   p.keyboard.type(" ");
   p.run();
   EXPECT_EQ(p.text(17, 28, 5), "?0105");
@@ -49,7 +41,7 @@ TEST(SingleTest, AnErrorReplyIsShownInWordsWithoutResponseTime) {
 
 TEST(SingleTest, AReplyInTwoPiecesIsReadWholeWhenItsSecondPieceComesInTheSettlingTime) {
   Program p;
-  goOnLine(p, [](const std::string&) {
+  onLineWith(p, [](const std::string&) {
     return std::vector<Arrival>{{0.2, ":01W"}, {0.25, "H7K2T"}};
   });
   p.keyboard.type(" ");
@@ -60,7 +52,7 @@ TEST(SingleTest, AReplyInTwoPiecesIsReadWholeWhenItsSecondPieceComesInTheSettlin
 
 TEST(SingleTest, ALateReplyIsReadByTheNextExchangeAtOnce) {
   Program p;
-  goOnLine(p, [](const std::string&) { return std::vector<Arrival>{{2.5, ":01WH7K2T"}}; });
+  onLineWith(p, [](const std::string&) { return std::vector<Arrival>{{2.5, ":01WH7K2T"}}; });
   p.keyboard.type(" ");
   p.keyboard.whenIdle([&] {
     EXPECT_EQ(p.session.replyReceived, 0.0F);  // no reply: waiting for a key
@@ -77,7 +69,7 @@ TEST(SingleTest, ALateReplyIsReadByTheNextExchangeAtOnce) {
 
 TEST(SingleTest, NoReplyBlinksUntilAKeyAndThenTheFormIsDrawnAfresh) {
   Program p;
-  goOnLine(p, testing::silent());
+  onLineWith(p, testing::silent());
   p.keyboard.type(" ");
   p.keyboard.whenIdle([&] {
     EXPECT_EQ(p.text(17, 5, 19), "No Response:       ");
@@ -110,7 +102,7 @@ TEST(SingleTest, OffLineItWritesTheErrorAndSendsNothing) {
 
 TEST(SingleTest, TheMessageSentIsTheOneBuiltFromTheSettingsOfTheMoment) {
   Program p;
-  goOnLine(p, testing::answering(":01SP100"));
+  onLineWith(p, testing::answering(":01SP100"));
   p.keyboard.type("C ");
   p.run();
   EXPECT_EQ(p.port.sent.back(), "^BWSP1+0^Cb");
@@ -118,7 +110,7 @@ TEST(SingleTest, TheMessageSentIsTheOneBuiltFromTheSettingsOfTheMoment) {
 
 TEST(SingleTest, TwoIoErrorsInOneExchangeAreReportedAndTheExchangeGoesOn) {
   Program p;
-  goOnLine(p, testing::answering(":01WH7K2T"));
+  onLineWith(p, testing::answering(":01WH7K2T"));
   p.port.pendingIoErrors = 2;
   p.session.parityLetter = "E";
   p.keyboard.type(" ");

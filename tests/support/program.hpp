@@ -43,4 +43,8 @@ Controller answering(std::string reply, double delay = 0.05);
 // A controller that never answers.
 Controller silent();
 
+// Goes on-line with a controller that answers the initialization and leaves every command
+// message to `commands`.
+void goOnLine(Program& program, Controller commands);
+
 }  // namespace rs422::testing
