@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tmux_session.hpp"
+
+namespace rs422::e2e {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The number the form shows at `row`, `column` in the console's number format.
+double shownNumber(const ScreenCapture& s, int row, int column) {
+  std::istringstream in(s.text(row, column, 12));
+  double value = -1.0;
+  in >> value;
+  return value;
+}
+
+bool blank(const ScreenCapture& s, int row) {
+  return s.row(row).find_first_not_of(' ') == std::string::npos;
+}
+
+TEST_F(EndToEnd, TheOnLineKeySendsTheInitializationAndTogglesTheLink) {
+  ASSERT_NO_FATAL_FAILURE(startTool());
+  ASSERT_NO_FATAL_FAILURE(goOnLine());
+  EXPECT_NE(fileText(sim->log()).find("rx ^D^B01^E^Cb -> tx :01"), std::string::npos)
+      << fileText(sim->log());
+  tmux.type("7");
+  EXPECT_TRUE(tmux.waitForText(24, 66, " Off-Line"));
+  // Going off-line sends nothing: two on-line keys, two initializations.
+  tmux.type("7");
+  ASSERT_TRUE(tmux.waitForText(24, 66, "  On-Line"));
+  std::string log = fileText(sim->log());
+  std::size_t inits = 0;
+  for (std::size_t at = log.find("rx "); at != std::string::npos; at = log.find("rx ", at + 1)) {
+    ++inits;
+    EXPECT_EQ(log.compare(at, 14, "rx ^D^B01^E^Cb"), 0) << log;
+  }
+  EXPECT_EQ(inits, 2U) << log;
+}
+
+TEST_F(EndToEnd, ASingleTestShowsTheReplyAndItsResponseTime) {
+  ASSERT_NO_FATAL_FAILURE(startTool({"--delay", "300"}));
+  ASSERT_NO_FATAL_FAILURE(goOnLine());
+  tmux.type(" ");
+  ASSERT_TRUE(tmux.waitForText(18, 5, "Response time "));
+  const ScreenCapture& s = tmux.lastScreen();
+  EXPECT_TRUE(s.hasAt(17, 5, "Received message")) << s.dump();
+  EXPECT_TRUE(s.hasAt(17, 28, ":01WH7K2T      ")) << s.dump();
+  double seconds = shownNumber(s, 18, 28);
+  // The first byte comes 0.3 s after the command; a slow machine only adds to that.
+  EXPECT_GE(seconds, 0.29) << s.dump();
+  EXPECT_LT(seconds, 1.5) << s.dump();
+  EXPECT_TRUE(isBrightYellow(s.cell(17, 28)) && s.cell(17, 28).background == kAnsiBlue);
+  EXPECT_TRUE(s.hasAt(24, 66, "  On-Line")) << s.dump();
+}
+
+TEST_F(EndToEnd, AnErrorReplyIsShownInWords) {
+  ASSERT_NO_FATAL_FAILURE(startTool({"--error", "05"}));
+  ASSERT_NO_FATAL_FAILURE(goOnLine());
+  tmux.type(" ");
+  ASSERT_TRUE(tmux.waitForText(17, 40, "Invalid decimal point position"));
+  const ScreenCapture& s = tmux.lastScreen();
+  EXPECT_TRUE(s.hasAt(17, 5, "Received message")) << s.dump();
+  EXPECT_TRUE(s.hasAt(17, 28, "?0105     ")) << s.dump();
+  EXPECT_TRUE(blank(s, 18)) << "no response time with an error\n" << s.dump();
+}
+
+TEST_F(EndToEnd, ASilentControllerGivesABlinkingNoResponseAfterTheReplyLimit) {
+  ASSERT_NO_FATAL_FAILURE(startTool());
+  ASSERT_NO_FATAL_FAILURE(goOnLine());
+  sim->pause();
+  auto sent = steady_clock::now();
+  tmux.type(" ");
+  EXPECT_TRUE(tmux.waitForText(17, 5, "Sending message   "));
+  ASSERT_TRUE(tmux.waitForText(17, 5, "No Response:       "));
+  auto waited = std::chrono::duration_cast<milliseconds>(steady_clock::now() - sent);
+  EXPECT_GE(waited.count(), 1950) << "the reply limit is 2 s";
+  const Cell& c = tmux.lastScreen().cell(17, 5);
+  EXPECT_TRUE(c.blink) << tmux.lastScreen().dump();
+  EXPECT_TRUE(c.foreground == 9 || (c.foreground == 1 && c.bold))
+      << "light red, foreground " << c.foreground;
+  // It waits for a key, then draws the form afresh; the link stays on-line.
+  sim->resume();
+  tmux.type("z");
+  ASSERT_TRUE(tmux.waitForScreen([](const ScreenCapture& s) { return blank(s, 17); },
+                                 "the form drawn afresh"));
+  EXPECT_TRUE(tmux.lastScreen().hasAt(24, 66, "  On-Line")) << tmux.lastScreen().dump();
+  EXPECT_TRUE(tmux.lastScreen().hasAt(1, 24, "Ambrell Process Calibration Works"));
+}
+
+TEST_F(EndToEnd, ATestStartedOffLineSendsNothingAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(startTool());
+  tmux.type(" ");
+  ASSERT_TRUE(tmux.waitForText(22, 5, "Error: 7K2T is Off-Line"));
+  ASSERT_TRUE(tmux.waitForText(17, 5, "No Response:       "));
+  EXPECT_TRUE(tmux.lastScreen().hasAt(23, 5, "Press any key to continue"));
+  tmux.type("z");
+  ASSERT_TRUE(tmux.waitForScreen([](const ScreenCapture& s) { return blank(s, 22); },
+                                 "the form drawn afresh"));
+  EXPECT_EQ(fileText(sim->log()).find("rx"), std::string::npos) << fileText(sim->log());
+}
+
+}  // namespace
+}  // namespace rs422::e2e
