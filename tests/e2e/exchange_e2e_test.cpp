@@ -22,7 +22,7 @@ std::string fileText(const std::filesystem::path& path) {
 
 // The number the form shows at `row`, `column` in the console's number format.
 double shownNumber(const ScreenCapture& s, int row, int column) {
-  std::istringstream in(s.text(row, column, 12));
+  std::istringstream in(s.text(row, column, 20));
   double value = -1.0;
   in >> value;
   return value;
