@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tmux_session.hpp"
 
@@ -28,6 +29,29 @@ double shownNumber(const ScreenCapture& s, int row, int column) {
   return value;
 }
 
+std::size_t occurrences(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Polls the simulator's log until `part` is in it `count` times.
+::testing::AssertionResult waitForLog(const SimulatedController& sim, std::string_view part,
+                                      std::size_t count) {
+  auto deadline = steady_clock::now() + std::chrono::seconds(5);
+  while (occurrences(fileText(sim.log()), part) < count) {
+    if (steady_clock::now() >= deadline) {
+      return ::testing::AssertionFailure()
+             << "the log has not " << count << " times " << part << ":\n"
+             << fileText(sim.log());
+    }
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return ::testing::AssertionSuccess();
+}
+
 bool blank(const ScreenCapture& s, int row) {
   return s.row(row).find_first_not_of(' ') == std::string::npos;
 }
@@ -43,11 +67,8 @@ TEST_F(EndToEnd, TheOnLineKeySendsTheInitializationAndTogglesTheLink) {
   tmux.type("7");
   ASSERT_TRUE(tmux.waitForText(24, 66, "  On-Line"));
   std::string log = fileText(sim->log());
-  std::size_t inits = 0;
-  for (std::size_t at = log.find("rx "); at != std::string::npos; at = log.find("rx ", at + 1)) {
-    ++inits;
-    EXPECT_EQ(log.compare(at, 14, "rx ^D^B01^E^Cb"), 0) << log;
-  }
+  std::size_t inits = occurrences(log, "rx ^D^B01^E^Cb");
+  EXPECT_EQ(occurrences(log, "rx "), inits) << log;
   EXPECT_EQ(inits, 2U) << log;
 }
 
@@ -78,7 +99,7 @@ TEST_F(EndToEnd, AnErrorReplyIsShownInWords) {
   EXPECT_TRUE(blank(s, 18)) << "no response time with an error\n" << s.dump();
 }
 
-TEST_F(EndToEnd, ASilentControllerGivesABlinkingNoResponseAfterTheReplyLimit) {
+TEST_F(EndToEnd, ASilentControllerGivesABlinkingNoResponseAndItsLateAnswerComesNextTime) {
   ASSERT_NO_FATAL_FAILURE(startTool());
   ASSERT_NO_FATAL_FAILURE(goOnLine());
   sim->pause();
@@ -94,11 +115,18 @@ TEST_F(EndToEnd, ASilentControllerGivesABlinkingNoResponseAfterTheReplyLimit) {
       << "light red, foreground " << c.foreground;
   // It waits for a key, then draws the form afresh; the link stays on-line.
   sim->resume();
+  ASSERT_TRUE(waitForLog(*sim, "rx ^BRWH1", 1));
   tmux.type("z");
   ASSERT_TRUE(tmux.waitForScreen([](const ScreenCapture& s) { return blank(s, 17); },
                                  "the form drawn afresh"));
   EXPECT_TRUE(tmux.lastScreen().hasAt(24, 66, "  On-Line")) << tmux.lastScreen().dump();
   EXPECT_TRUE(tmux.lastScreen().hasAt(1, 24, "Ambrell Process Calibration Works"));
+  // The late answer waits in the receive queue: the next exchange finds it at once and reads
+  // it together with its own reply.
+  tmux.type(" ");
+  ASSERT_TRUE(tmux.waitForText(18, 5, "Response time "));
+  EXPECT_TRUE(tmux.lastScreen().hasAt(17, 28, ":01WH7K2T:01WH7K2T")) << tmux.lastScreen().dump();
+  EXPECT_LT(shownNumber(tmux.lastScreen(), 18, 28), 0.05) << tmux.lastScreen().dump();
 }
 
 TEST_F(EndToEnd, ATestStartedOffLineSendsNothingAndSaysSo) {

@@ -110,5 +110,19 @@ TEST_F(EndToEnd, ARepeatedTestAgainstErrorRepliesFailsEveryAttempt) {
   EXPECT_EQ(s.text(18, 25, 7), std::string(7, ' ')) << s.dump();
 }
 
+TEST_F(EndToEnd, AKeyTypedAheadStopsTheRepeatedTestAfterOneSilentAttempt) {
+  ASSERT_NO_FATAL_FAILURE(startTool());
+  ASSERT_NO_FATAL_FAILURE(prepareRepeat(tmux, "7K2T"));
+  ASSERT_NO_FATAL_FAILURE(goOnLine());
+  sim->pause();
+  tmux.type(" z");
+  ASSERT_TRUE(tmux.waitForText(23, 5, "Pass Rate :   0.00 %"));
+  const ScreenCapture& s = tmux.lastScreen();
+  EXPECT_TRUE(s.hasAt(17, 5, "No response      ")) << s.dump();
+  EXPECT_EQ(shownCount(s, 20, 30), 1) << s.dump();
+  EXPECT_EQ(s.text(18, 25, 7), std::string(7, ' ')) << s.dump();
+  EXPECT_TRUE(s.hasAt(24, 66, "  On-Line")) << "a missing reply keeps the link\n" << s.dump();
+}
+
 }  // namespace
 }  // namespace rs422::e2e
