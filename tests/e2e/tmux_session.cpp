@@ -53,6 +53,9 @@ TmuxSession::~TmuxSession() {
          runCommand(tmux({"has-session", "-t", kSessionName})).status == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // The server leaves its socket behind.
+  std::error_code ignored;
+  if (!socketPath_.empty()) std::filesystem::remove(socketPath_, ignored);
 }
 
 std::vector<std::string> TmuxSession::tmux(std::vector<std::string> arguments) const {
@@ -65,7 +68,10 @@ bool TmuxSession::start(const std::string& shellCommand) {
   running_ = true;
   CommandResult result = runCommand(
       tmux({"new-session", "-d", "-s", kSessionName, "-x", "80", "-y", "25", shellCommand}));
-  return result.status == 0;
+  if (result.status != 0) return false;
+  std::string path = runCommand(tmux({"display-message", "-p", "#{socket_path}"})).output;
+  socketPath_ = path.substr(0, path.find('\n'));
+  return true;
 }
 
 void TmuxSession::type(std::string_view keys) {

@@ -131,6 +131,7 @@ class TmuxSession {
 
   std::string socket_;
   std::filesystem::path config_;
+  std::filesystem::path socketPath_;
   bool running_ = false;
   ScreenCapture last_;
 };
