@@ -19,7 +19,7 @@ void OutputSchedule::add(SimClock::time_point due, std::string bytes) {
 
 std::optional<SimClock::time_point> OutputSchedule::nextSend() const {
   if (pending_.empty()) return std::nullopt;
-  return std::max(pending_.front().due, lineFree_);
+  return std::max(pending_.front().due, lineFree_) + characterTime_;
 }
 
 std::string OutputSchedule::takeReady(SimClock::time_point now) {
@@ -28,11 +28,11 @@ std::string OutputSchedule::takeReady(SimClock::time_point now) {
     Pending& front = pending_.front();
     std::size_t count = front.bytes.size();
     if (characterTime_.count() > 0) {
-      // Bytes start one character time apart from when the line is free and the chunk due;
-      // a late wake-up sends those that would have started by now.
+      // A byte reaches the other end when its stop bit has left, one character time after
+      // the line was free and the chunk due; a late wake-up sends those that have arrived.
       SimClock::time_point start = std::max(front.due, lineFree_);
-      if (start > now) break;
-      auto fit = static_cast<std::size_t>((now - start) / characterTime_) + 1;
+      const auto fit = static_cast<std::size_t>((now - start) / characterTime_);
+      if (now < start || fit == 0) break;
       count = std::min(count, fit);
       lineFree_ = start + characterTime_ * static_cast<long>(count);
     }

@@ -1,5 +1,6 @@
 // Output waiting for its time: chunks of bytes, each due at a time, sent in order of their
-// times and, when a character time is set, no faster than the line carries them.
+// times and, when a character time is set, as the line would deliver them: each byte one
+// character time after the line could start it.
 #pragma once
 
 #include <chrono>

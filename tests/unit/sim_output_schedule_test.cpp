@@ -33,16 +33,18 @@ TEST(OutputSchedule, UnpacedBytesGoWhenDueInOrderOfTime) {
   EXPECT_FALSE(out.nextSend().has_value());
 }
 
-TEST(OutputSchedule, PacedBytesLeaveOneCharacterTimeApart) {
+TEST(OutputSchedule, PacedBytesArriveOneCharacterTimeApart) {
   const nanoseconds ct = characterTime(9600, 'N', 8);
   OutputSchedule out{ct};
   out.add(kStart, "0123456789");
-  EXPECT_EQ(out.takeReady(kStart), "0");
+  EXPECT_EQ(out.takeReady(kStart), "") << "the first byte is still on the line";
   EXPECT_EQ(out.nextSend(), kStart + ct);
   EXPECT_EQ(out.takeReady(kStart + ct - nanoseconds(1)), "");
-  // A late wake-up sends what the line would have started by then.
-  EXPECT_EQ(out.takeReady(kStart + ct * 5 + ct / 2), "12345");
-  EXPECT_EQ(out.nextSend(), kStart + ct * 6);
+  EXPECT_EQ(out.takeReady(kStart + ct), "0");
+  EXPECT_EQ(out.nextSend(), kStart + ct * 2);
+  // A late wake-up sends what the line would have delivered by then.
+  EXPECT_EQ(out.takeReady(kStart + ct * 6 + ct / 2), "12345");
+  EXPECT_EQ(out.nextSend(), kStart + ct * 7);
   EXPECT_EQ(out.takeReady(kStart + ct * 100), "6789");
 }
 
@@ -69,11 +71,11 @@ TEST(OutputSchedule, PutBackBytesGoFirstAndKeepThePace) {
   OutputSchedule out{ct};
   out.add(kStart, "abcdef");
   out.add(kStart + milliseconds(50), "later");
-  ASSERT_EQ(out.takeReady(kStart + milliseconds(3)), "abcd");
-  out.putBack(kStart + milliseconds(3), "cd");  // the device took only "ab"
-  EXPECT_EQ(out.nextSend(), kStart + milliseconds(2));
-  EXPECT_EQ(out.takeReady(kStart + milliseconds(5)), "cdef");
-  EXPECT_EQ(out.takeReady(kStart + milliseconds(50)), "l");
+  ASSERT_EQ(out.takeReady(kStart + milliseconds(3)), "abc");
+  out.putBack(kStart + milliseconds(3), "c");  // the device took only "ab"
+  EXPECT_EQ(out.nextSend(), kStart + milliseconds(3));
+  EXPECT_EQ(out.takeReady(kStart + milliseconds(6)), "cdef");
+  EXPECT_EQ(out.takeReady(kStart + milliseconds(51)), "l");
 }
 
 }  // namespace
