@@ -184,20 +184,23 @@ void measureExchanges(Table& table, long& peakKb) {
       table.add(name, "failed");
       continue;
     }
-    double floor = settlingSeconds(p.baud) + 18.0 * 10.0 / p.baud;
-    double ptyFloor = settlingSeconds(p.baud);
-    double each = run.seconds / run.attempts;
+    // An exchange ends when the settling time after the reply's first byte has passed; the
+    // rest of the reply comes within it. On a wire the 9-byte command and that first byte
+    // take their character times too; on the pty the command arrives at once.
+    const double character = 10.0 / p.baud;
+    const double floor = settlingSeconds(p.baud) + 10.0 * character;
+    const double ptyFloor = settlingSeconds(p.baud) + character;
+    const double each = run.seconds / run.attempts;
     table.add(name + " measured", fixed(each * 1000.0, 1) + " ms",
               std::to_string(run.attempts) + " attempts, " + std::to_string(run.passes) +
                   " passed, CPU " + fixed(100.0 * run.cpu / run.seconds, 1) + " %");
     table.add(name + " floor on a wire", fixed(floor * 1000.0, 1) + " ms",
-              "settling " + fixed(settlingSeconds(p.baud) * 1000.0, 0) + " ms + 18 characters");
+              "settling " + fixed(settlingSeconds(p.baud) * 1000.0, 0) +
+                  " ms + 9 command characters + the reply's first");
     table.add(name + " floor on this pty", fixed(ptyFloor * 1000.0, 1) + " ms",
-              "settling only: the pty carries the command at once, the simulator writes a byte at "
-              "its start");
+              "settling + the reply's first character: the pty carries the command at once");
     table.add(name + " overhead", fixed((each - ptyFloor) * 1000.0, 1) + " ms",
-              "measured - floor on this pty; " + fixed((each - floor) * 1000.0, 1) +
-                  " ms against the wire floor");
+              "measured - floor on this pty");
     table.add(name + " terminal output",
               fixed(static_cast<double>(run.bytes) / run.attempts, 0) + " B/attempt");
     peakKb = std::max(peakKb, run.peakKb);
