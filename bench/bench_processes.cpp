@@ -38,49 +38,6 @@ void reapOrKill(pid_t pid, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-SimProcess::SimProcess(const std::string& directory, const std::vector<std::string>& flags)
-    : link_(directory + "/com1") {
-  std::vector<std::string> argv{
-      RS422SIM_PATH,           "--link", link_, "--log", directory + "/sim.log", "--exit-with-pid",
-      std::to_string(getpid())};
-  argv.insert(argv.end(), flags.begin(), flags.end());
-  std::vector<char*> pointers = pointersOf(argv);
-  pid_ = fork();
-  if (pid_ < 0) return;
-  if (pid_ == 0) {
-    int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-    }
-    execv(pointers[0], pointers.data());
-    _exit(127);
-  }
-  Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
-  struct stat info {};
-  while (Clock::now() < deadline) {
-    if (lstat(link_.c_str(), &info) == 0) {
-      started_ = true;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-SimProcess::~SimProcess() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGCONT);
-  kill(pid_, SIGTERM);
-  reapOrKill(pid_, std::chrono::seconds(2));
-}
-
-void SimProcess::pause() {
-  kill(pid_, SIGSTOP);
-}
-void SimProcess::resume() {
-  kill(pid_, SIGCONT);
-}
-
 ToolOnPty::ToolOnPty(const std::string& com1) {
   std::vector<std::string> environment{
       "TERM=xterm-256color", "RS422_COM1=" + com1, "RS422_COM2=/nonexistent/com2",

@@ -1,7 +1,6 @@
-// The real programs for the benchmarks: rs422test on a pseudo-terminal that the bench reads
-// and types into, rs422sim on a pseudo-terminal of its own.
+// The real rs422test for the benchmarks, on a pseudo-terminal that the bench reads and types
+// into; rs422sim runs as a testing::SimulatorProcess.
 //
-//   SimProcess     - rs422sim with a link in a temporary directory; pause, resume, stop
 //   ToolOnPty      - rs422test under forkpty at 80x25; keys in, bytes and screen out
 //   cpuSeconds     - processor time of a process so far, from /proc/PID/schedstat or stat
 //   peakResidentKb - VmHWM of a process, from /proc/PID/status
@@ -21,24 +20,6 @@
 namespace rs422::bench {
 
 using Clock = std::chrono::steady_clock;
-
-class SimProcess {
- public:
-  SimProcess(const std::string& directory, const std::vector<std::string>& flags);
-  ~SimProcess();
-  SimProcess(const SimProcess&) = delete;
-  SimProcess& operator=(const SimProcess&) = delete;
-
-  const std::string& link() const { return link_; }
-  bool started() const { return started_; }
-  void pause();
-  void resume();
-
- private:
-  std::string link_;
-  pid_t pid_ = -1;
-  bool started_ = false;
-};
 
 struct ExitReport {
   int status = -1;  // exit status, -1 when killed or not reaped in time

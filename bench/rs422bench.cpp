@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "bench_processes.hpp"
+#include "support/simulator_process.hpp"
 
 namespace rs422::bench {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::SimulatorProcess;
 
 struct Row {
   std::string measure;
@@ -139,7 +141,7 @@ struct RepeatRun {
 
 bool runRepeat(int baud, int enough, RepeatRun& run) {
   Directory dir;
-  SimProcess sim(dir.path(), {"--baud", std::to_string(baud)});
+  SimulatorProcess sim(RS422SIM_PATH, dir.path(), {"--baud", std::to_string(baud)});
   if (!sim.started()) return false;
   ToolOnPty tool(sim.link());
   if (!startAtForm(tool) || !chooseRepeat(tool) || !chooseBaud(tool, baud) || !goOnLine(tool)) {
@@ -210,7 +212,7 @@ void measureExchanges(Table& table, long& peakKb) {
 void measureCpu(Table& table) {
   table.section("CPU of rs422test (share of one core)");
   Directory dir;
-  SimProcess sim(dir.path(), {});
+  SimulatorProcess sim(RS422SIM_PATH, dir.path(), {});
   if (!sim.started()) return;
   ToolOnPty tool(sim.link());
   if (!startAtForm(tool)) return;
@@ -257,7 +259,7 @@ void measureResponseTime(Table& table) {
   const Plan plans[] = {{50, 4}, {200, 3}, {1000, 2}};
   for (const Plan& p : plans) {
     Directory dir;
-    SimProcess sim(dir.path(), {"--delay", std::to_string(p.delayMs)});
+    SimulatorProcess sim(RS422SIM_PATH, dir.path(), {"--delay", std::to_string(p.delayMs)});
     if (!sim.started()) continue;
     ToolOnPty tool(sim.link());
     if (!startAtForm(tool) || !goOnLine(tool)) continue;
@@ -298,7 +300,7 @@ void measureResponseTime(Table& table) {
 void measureKeys(Table& table) {
   table.section("Bytes written to the terminal (TERM=xterm-256color)");
   Directory dir;
-  SimProcess sim(dir.path(), {});
+  SimulatorProcess sim(RS422SIM_PATH, dir.path(), {});
   if (!sim.started()) return;
   ToolOnPty tool(sim.link());
   if (!startAtForm(tool)) return;

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/simulator_process.hpp"
+
 namespace rs422::e2e {
 
 constexpr int kRows = 25;
@@ -79,26 +81,11 @@ class TemporaryDirectory {
   std::filesystem::path path_;
 };
 
-class SimulatedController {
+// rs422sim started from the program that the build names.
+class SimulatedController : public testing::SimulatorProcess {
  public:
-  // Starts rs422sim with `flags`, a link and a log in `directory`, tied to this process.
-  SimulatedController(const std::filesystem::path& directory, std::vector<std::string> flags);
-  ~SimulatedController();
-  SimulatedController(const SimulatedController&) = delete;
-  SimulatedController& operator=(const SimulatedController&) = delete;
-
-  const std::filesystem::path& link() const { return link_; }
-  const std::filesystem::path& log() const { return log_; }
-  bool started() const { return started_; }
-  // A stopped simulator reads nothing and answers nothing; its pty stays open.
-  void pause();
-  void resume();
-
- private:
-  std::filesystem::path link_;
-  std::filesystem::path log_;
-  pid_t pid_ = -1;
-  bool started_ = false;
+  SimulatedController(const std::filesystem::path& directory, std::vector<std::string> flags)
+      : SimulatorProcess(RS422SIM_PATH, directory, std::move(flags)) {}
 };
 
 using ScreenTest = std::function<bool(const ScreenCapture&)>;
