@@ -73,13 +73,6 @@ bool handleKey(Context& ctx) {
 
 }  // namespace
 
-std::string upperCased(std::string key) {
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
-
 void setUpScreen(Context& ctx) {
   ctx.console.selectTextMode();
   ctx.console.setColour(7, 1);

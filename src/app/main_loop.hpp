@@ -11,7 +11,5 @@ void setUpScreen(Context& ctx);
 // Polls the keyboard and dispatches keys until "X"; returns the exit status. Its beginning
 // is the restart point to which a failure unwinds.
 int runMainLoop(Context& ctx);
-// Only the letters a to z change.
-std::string upperCased(std::string key);
 
 }  // namespace rs422

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "platform/line_entry.hpp"
 #include "protocol/message_framing.hpp"
@@ -18,12 +19,6 @@ Text readEntry(Context& ctx) {
 
 void removeLeadingSpaces(Text& text) {
   text.erase(0, text.find_first_not_of(' '));
-}
-
-void upperCase(Text& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
 }
 
 }  // namespace
@@ -82,7 +77,7 @@ void editExpectedData(Context& ctx) {
     s.expectedData = readEntry(ctx);
     ctx.console.setColour(7, 1);
     removeLeadingSpaces(s.expectedData);
-    upperCase(s.expectedData);
+    s.expectedData = upperCased(std::move(s.expectedData));
     if (s.expectedData.size() > 8) {
       s.expectedData = std::string(9, ' ');
       drawScreen(ctx);

@@ -51,4 +51,11 @@ void resetSession(SessionState& s) {
   s.errorNumber = 0;
 }
 
+Text upperCased(Text text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 }  // namespace rs422

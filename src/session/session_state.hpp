@@ -67,4 +67,7 @@ struct SessionState {
 
 void resetSession(SessionState& session);
 
+// The text with its letters a to z in upper case; every other byte stays.
+Text upperCased(Text text);
+
 }  // namespace rs422

@@ -70,7 +70,6 @@ std::int32_t FakePort::bytesWaiting() {
 std::string FakePort::readBytes(std::int32_t count) {
   requireOpen();
   deliver();
-  ++readCount;
   if (pendingIoErrors > 0) {
     --pendingIoErrors;
     throw PlatformFailure(Failure::deviceIoError, "framing error");

@@ -47,7 +47,6 @@ class FakePort final : public SerialPort {
   std::vector<std::string> openedWith;
   std::vector<std::string> sent;  // bytes as they went onto the wire
   int closeCount = 0;
-  int readCount = 0;
 
   // The time of the next byte due to arrive, if any.
   std::optional<double> nextArrival() const;
