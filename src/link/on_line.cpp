@@ -8,22 +8,16 @@ namespace rs422 {
 
 namespace {
 
-// The shortest sleep of a wait whose limit the clock has not yet passed: the clock's
-// readings come in steps, so a wait can end a little after its nominal time.
-constexpr double kShortestSleep = 0.0002;
+// The shortest wait for data: the clock may report its next reading as due at once.
+constexpr double kShortestWait = 0.00002;
 
 bool portHasData(Context& ctx) {
   return guarded(ctx, [&] { return ctx.port.portHasData(); });
 }
 
 void settle(Context& ctx) {
-  const float seconds = settlingSeconds(ctx.session.baudText);
   const float start = ctx.clock.secondsSinceMidnight();
-  for (;;) {
-    const float elapsed = elapsedSeconds(start, ctx.clock.secondsSinceMidnight());
-    if (elapsed > seconds) return;
-    ctx.clock.sleepFor(std::max(static_cast<double>(seconds - elapsed), kShortestSleep));
-  }
+  sleepUntilBeyond(ctx.clock, start, settlingSeconds(ctx.session.baudText));
 }
 
 }  // namespace
@@ -43,9 +37,12 @@ CollectedReply collectReply(Context& ctx) {
   SessionState& s = ctx.session;
   ctx.display.present(ctx.console, true);
   const float start = ctx.clock.secondsSinceMidnight();
+  // The clock's readings come in steps: the wait sleeps until data comes or until the first
+  // reading beyond the limit, never a whole step past it.
+  const float limitReading = firstReadingBeyond(start, kReplyLimitSeconds);
   while (!portHasData(ctx) && !(s.responseSeconds > kReplyLimitSeconds)) {
-    const double remaining = kReplyLimitSeconds - s.responseSeconds;
-    guarded(ctx, [&] { ctx.port.waitForData(std::max(remaining, kShortestSleep)); });
+    const double untilLimit = ctx.clock.secondsUntilReading(limitReading);
+    guarded(ctx, [&] { ctx.port.waitForData(std::max(untilLimit, kShortestWait)); });
     s.responseSeconds = elapsedSeconds(start, ctx.clock.secondsSinceMidnight());
   }
   s.responseSeconds = elapsedSeconds(start, ctx.clock.secondsSinceMidnight());

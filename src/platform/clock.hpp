@@ -1,6 +1,9 @@
 // The time-of-day clock.
 //
 //   secondsSinceMidnight - local time of day in seconds, single precision; 0 again at midnight
+//   monotonicSeconds     - seconds on a clock that never steps, for spans at full resolution
+//   secondsUntilReading  - how long until secondsSinceMidnight first reads `reading` or more;
+//                          a reading below the present one is the one after the next midnight
 //   sleepFor             - gives up the processor for about `seconds`
 #pragma once
 
@@ -12,6 +15,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual float secondsSinceMidnight() = 0;
+  virtual double monotonicSeconds() = 0;
+  virtual double secondsUntilReading(float reading) = 0;
   virtual void sleepFor(double seconds) = 0;
 };
 
@@ -22,5 +27,12 @@ inline float elapsedSeconds(float start, float now) {
   if (elapsed < 0.0F) elapsed += kSecondsPerDay;
   return elapsed;
 }
+
+// The first reading of the clock at which elapsedSeconds(start, reading) exceeds `limit`.
+float firstReadingBeyond(float start, float limit);
+
+// Sleeps until the first reading more than `limit` after `start`, waking only when the
+// reading can have changed; returns that reading.
+float sleepUntilBeyond(Clock& clock, float start, float limit);
 
 }  // namespace rs422

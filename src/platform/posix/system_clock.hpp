@@ -1,14 +1,16 @@
-// The time-of-day clock of the machine: local time, finer than the PC's 1/18.2 s steps.
+// The time-of-day clock of the machine: the local time of day read once at start, carried
+// on by CLOCK_MONOTONIC, finer than the PC's 1/18.2 s steps.
 #pragma once
 
-#include "platform/clock.hpp"
+#include "platform/time_of_day_clock.hpp"
 
 namespace rs422 {
 
-class SystemClock final : public Clock {
+ClockSources systemClockSources();
+
+class SystemClock final : public TimeOfDayClock {
  public:
-  float secondsSinceMidnight() override;
-  void sleepFor(double seconds) override;
+  SystemClock() : TimeOfDayClock(systemClockSources()) {}
 };
 
 }  // namespace rs422

@@ -27,14 +27,11 @@
 #include "platform/keyboard.hpp"
 #include "platform/posix/terminal_colours.hpp"
 #include "platform/posix/terminal_signals.hpp"
+#include "platform/termination.hpp"
 
 struct screen;  // curses' SCREEN
 
 namespace rs422 {
-
-struct TerminationRequest {
-  int signal;
-};
 
 class Terminal final : public Display, public Keyboard {
  public:
