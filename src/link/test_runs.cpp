@@ -17,6 +17,14 @@ void writeAt(Console& console, int row, int column, std::string_view text) {
   console.writeText(text);
 }
 
+// Rows 17 to 23, columns 5 to 60: where the tests write. A test starts on them blank, so that
+// nothing an earlier test left reads as part of its figures; the on-line status at column 64
+// stays.
+void blankTestRows(Console& console) {
+  console.setColour(14, 1);
+  for (int row = 17; row <= 23; ++row) writeAt(console, row, 5, std::string(56, ' '));
+}
+
 void showSingleReply(Context& ctx) {
   SessionState& s = ctx.session;
   Console& console = ctx.console;
@@ -72,6 +80,7 @@ void countNoReply(Context& ctx, RepeatCounts& counts) {
 
 void runSingleTest(Context& ctx) {
   Console& console = ctx.console;
+  blankTestRows(console);
   console.moveCursor(17, 5);
   console.setColour(14, 1);
   console.writeLine("Sending message   ");
@@ -96,6 +105,7 @@ RepeatCounts runRepeatTest(Context& ctx) {
   s.ioErrorCount = 0;
   RepeatCounts counts;
   buildExpectedReply(s);
+  blankTestRows(console);
   console.setColour(14, 1);
   writeAt(console, 18, 10, "PASS        ");
   writeAt(console, 19, 10, "FAIL        ");

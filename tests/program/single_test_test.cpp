@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/number_text.hpp"
 #include "support/program.hpp"
 
 namespace rs422 {
@@ -123,6 +124,42 @@ TEST(SingleTest, TwoIoErrorsInOneExchangeAreReportedAndTheExchangeGoesOn) {
   EXPECT_EQ(p.session.replyText, ":01WH7K2T");
   EXPECT_EQ(p.session.replyReceived, -1.0F);
   EXPECT_EQ(p.session.errorNumber, 57);
+}
+
+// What one test shows is what it measured: nothing of an earlier test reads into its figures,
+// and the on-line status beside the test rows stays. The tests follow each other on one form.
+TEST(TestRows, EachTestStartsOnBlankRowsBesideTheOnLineStatus) {
+  Program p;
+  int n = 0;
+  // A fast first reply, whose time shows in exponent form, then a slower one with a shorter text.
+  onLineWith(p, [&n](const std::string&) {
+    return std::vector<Arrival>{{n++ == 0 ? 0.00390625 : 0.0546875, ":01WH7K2T"}};
+  });
+  p.keyboard.type(" ");
+  p.keyboard.whenIdle([&] {
+    ASSERT_NE(p.trimmedRow(18, 28).find('E'), std::string::npos) << p.trimmedRow(18, 28);
+    p.keyboard.type(" ");
+  });
+  p.keyboard.whenIdle([&] {
+    std::string shown = numberText(p.session.responseSeconds);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(p.trimmedRow(18, 28), shown) << "no figure of the earlier test after it";
+    p.keyboard.type("O s");  // the "s" waits at the first attempt and stops the test after it
+  });
+  p.keyboard.whenIdle([&] {
+    // The repeated test's labels and lines stand on blank rows.
+    EXPECT_EQ(p.text(18, 5, 5), "     ") << p.trimmedRow(18);
+    EXPECT_EQ(p.trimmedRow(17, 5), "Received message");
+    p.keyboard.type("O ");
+  });
+  p.run();
+  // A single test after the repeated one: no count or pass rate is left beside its reply.
+  EXPECT_EQ(p.text(18, 5, 14), "Response time ");
+  for (int row = 19; row <= 23; ++row) {
+    EXPECT_EQ(p.console.textAt(row, 5, 56), std::string(56, ' ')) << "row " << row;
+  }
+  EXPECT_EQ(p.text(23, 64, 13), " 7K2T Status ");
+  EXPECT_EQ(p.text(24, 66, 9), "  On-Line");
 }
 
 }  // namespace
