@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_notice.hpp"
+#include "platform/terminal_notice.hpp"
 
 #include <gtest/gtest.h>
 

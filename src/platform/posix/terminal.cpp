@@ -16,7 +16,7 @@
 
 #include "platform/posix/terminal_glyphs.hpp"
 #include "platform/posix/terminal_keys.hpp"
-#include "platform/posix/terminal_notice.hpp"
+#include "platform/terminal_notice.hpp"
 
 namespace rs422 {
 namespace {
