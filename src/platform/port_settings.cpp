@@ -103,4 +103,22 @@ std::string devicePathFor(
   return "/dev/ttyS" + std::to_string(portNumber - 1);
 }
 
+std::string wireBytes(const std::string& text, const PortSettings& settings) {
+  if (!settings.lineFeedAfterReturn) return text;
+  std::string expanded;
+  expanded.reserve(text.size() +
+                   static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')));
+  for (char c : text) {
+    expanded.push_back(c);
+    if (c == '\r') expanded.push_back('\n');
+  }
+  return expanded;
+}
+
+double wireSeconds(std::size_t bytes, const PortSettings& settings) {
+  const int bitsPerCharacter =
+      1 + settings.dataBits + (settings.parity == 'N' ? 0 : 1) + settings.stopBits;
+  return static_cast<double>(bytes) * bitsPerCharacter / static_cast<double>(settings.baudRate);
+}
+
 }  // namespace rs422

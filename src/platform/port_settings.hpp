@@ -1,6 +1,13 @@
 // The port settings "COM1:9600,N,8,1,RS,LF" and the device that each port name opens.
+//
+//   parsePortSettings  - the settings of a text, or PlatformFailure badFileName
+//   devicePathFor      - the POSIX device behind COMn
+//   wireBytes          - what goes on the wire for a text sent: a line feed after every
+//                        carriage return when the settings have LF
+//   wireSeconds        - how long `bytes` characters take on the wire at the settings' rate
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,5 +33,8 @@ PortSettings parsePortSettings(const std::string& text);
 std::string devicePathFor(
     int portNumber,
     const std::function<std::optional<std::string>(const std::string&)>& environment);
+
+std::string wireBytes(const std::string& text, const PortSettings& settings);
+double wireSeconds(std::size_t bytes, const PortSettings& settings);
 
 }  // namespace rs422

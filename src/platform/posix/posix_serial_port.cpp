@@ -128,17 +128,6 @@ bool outputPending(int fd) {
   return (status & TIOCSER_TEMT) == 0;
 }
 
-std::string withLineFeeds(const std::string& text) {
-  std::string expanded;
-  expanded.reserve(text.size() +
-                   static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')));
-  for (char c : text) {
-    expanded.push_back(c);
-    if (c == '\r') expanded.push_back('\n');
-  }
-  return expanded;
-}
-
 }  // namespace
 
 PosixSerialPort::PosixSerialPort(DevicePathResolver devicePath)
@@ -218,7 +207,7 @@ void PosixSerialPort::requireOpen() const {
 
 void PosixSerialPort::sendText(const std::string& text) {
   requireOpen();
-  const std::string bytes = port_.lineFeedAfterReturn ? withLineFeeds(text) : text;
+  const std::string bytes = wireBytes(text, port_);
   std::size_t sent = 0;
   Deadline deadline = SteadyClock::now() + kOutputSlack + wireTime(bytes.size());
   while (sent < bytes.size()) {
@@ -378,10 +367,7 @@ void PosixSerialPort::drainOutput() {
 }
 
 std::chrono::nanoseconds PosixSerialPort::wireTime(std::size_t bytes) const {
-  const int bitsPerCharacter = 1 + port_.dataBits + (port_.parity == 'N' ? 0 : 1) + port_.stopBits;
-  const double seconds =
-      static_cast<double>(bytes) * bitsPerCharacter / static_cast<double>(port_.baudRate);
-  return std::chrono::ceil<nanoseconds>(std::chrono::duration<double>(seconds));
+  return std::chrono::ceil<nanoseconds>(std::chrono::duration<double>(wireSeconds(bytes, port_)));
 }
 
 }  // namespace rs422
