@@ -1,0 +1,21 @@
+#include "app/tool_run.hpp"
+
+#include "app/error_recovery.hpp"
+#include "app/main_loop.hpp"
+#include "platform/termination.hpp"
+
+namespace rs422 {
+
+int runTool(const Platform& platform) {
+  SessionState session;
+  Context ctx{session,        platform.console, platform.keyboard, platform.port,
+              platform.clock, platform.display, recoverFromError};
+  resetSession(session);
+  try {
+    return runMainLoop(ctx);
+  } catch (const TerminationRequest& request) {
+    return 128 + request.signal;
+  }
+}
+
+}  // namespace rs422
