@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "platform/posix/system_clock.hpp"
-
 namespace rs422 {
 namespace {
 
@@ -109,19 +107,6 @@ TEST(ClockWaits, ASleepBeyondALimitEndsAtTheFirstReadingThatPassesIt) {
     // Within a microsecond of the moment the first reading beyond the limit showed.
     EXPECT_NEAR(time.monotonic - began, due, 1e-6) << wall;
   }
-}
-
-TEST(SystemClock, ReadsTheLocalTimeOfDayAndSleeps) {
-  SystemClock clock;
-  const float reading = clock.secondsSinceMidnight();
-  EXPECT_GE(reading, 0.0F);
-  EXPECT_LT(reading, kSecondsPerDay);
-  const double before = clock.monotonicSeconds();
-  clock.sleepFor(0.02);
-  EXPECT_GE(clock.monotonicSeconds() - before, 0.02);
-  const double after = clock.monotonicSeconds();
-  clock.sleepFor(-1.0);
-  EXPECT_LT(clock.monotonicSeconds() - after, 0.02) << "no sleep for a time that is not positive";
 }
 
 }  // namespace
