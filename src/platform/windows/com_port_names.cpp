@@ -1,0 +1,18 @@
+#include "platform/windows/com_port_names.hpp"
+
+namespace rs422 {
+
+std::string windowsDevicePath(const std::string& name) {
+  if (name.starts_with("\\\\")) return name;
+  return "\\\\.\\" + name;
+}
+
+std::string windowsDevicePathFor(
+    int portNumber,
+    const std::function<std::optional<std::string>(const std::string&)>& environment) {
+  const std::optional<std::string> named = environment("RS422_COM" + std::to_string(portNumber));
+  if (named && !named->empty()) return windowsDevicePath(*named);
+  return windowsDevicePath("COM" + std::to_string(portNumber));
+}
+
+}  // namespace rs422
