@@ -1,0 +1,371 @@
+#include "platform/windows/windows_serial_port.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_comm.hpp"
+
+namespace rs422 {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+using testing::FakeComm;
+
+constexpr char kStartSettings[] = "COM1:9600,N,8,1,RS,LF";
+
+template <typename Operation>
+void expectFailure(Failure expected, Operation operation, const std::string& what) {
+  try {
+    operation();
+    ADD_FAILURE() << what << ": no failure, expected " << static_cast<int>(expected);
+  } catch (const PlatformFailure& failure) {
+    EXPECT_EQ(failure.failure(), expected) << what << ": " << failure.detail();
+  }
+}
+
+std::string everyByteValue() {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+class WindowsSerialPortTest : public ::testing::Test {
+ protected:
+  FakeComm comm;
+  int resolvedPort = 0;
+  // Short handshake and output limits, so that a time-out takes a fifth of a second.
+  WindowsSerialPort port{comm,
+                         [this](int portNumber) {
+                           resolvedPort = portNumber;
+                           return "\\\\.\\COM" + std::to_string(portNumber);
+                         },
+                         SerialTimings{200ms, 200ms, 200ms, 200ms}};
+
+  const DCB& lastState() const { return comm.statesSet.back(); }
+};
+
+struct FramingCase {
+  std::string settings;
+  DWORD rate;
+  BYTE dataBits;
+  BYTE parity;
+  DWORD rts;
+};
+
+TEST_F(WindowsSerialPortTest, OpensTheNamedDeviceWithTheSettingsAndGivesItBackAsItWas) {
+  const std::vector<FramingCase> cases{
+      {"COM1:9600,N,8,1,RS,LF", CBR_9600, 8, NOPARITY, RTS_CONTROL_DISABLE},
+      {"COM2:1200,E,7,1,RS,LF", CBR_1200, 7, EVENPARITY, RTS_CONTROL_DISABLE},
+      {"COM3:4800,O,7,1,RS", CBR_4800, 7, ODDPARITY, RTS_CONTROL_DISABLE},
+      {"COM4:19200,N,8,1", CBR_19200, 8, NOPARITY, RTS_CONTROL_ENABLE},
+  };
+  for (const FramingCase& c : cases) {
+    SCOPED_TRACE(c.settings);
+    comm.statesSet.clear();
+    comm.escapes.clear();
+    port.openPort(c.settings);
+    ASSERT_TRUE(port.isOpen());
+    EXPECT_EQ(comm.opened.back(), L"\\\\.\\COM" + std::to_wstring(resolvedPort));
+    const DCB state = lastState();
+    EXPECT_EQ(state.BaudRate, c.rate);
+    EXPECT_EQ(state.ByteSize, c.dataBits);
+    EXPECT_EQ(state.Parity, c.parity);
+    EXPECT_EQ(state.StopBits, ONESTOPBIT);
+    EXPECT_EQ(state.fDtrControl, static_cast<DWORD>(DTR_CONTROL_ENABLE));
+    EXPECT_EQ(state.fRtsControl, c.rts);
+    EXPECT_TRUE(state.fBinary);
+    // No flow control of any kind, and no byte changed or dropped on the way in.
+    EXPECT_FALSE(state.fOutxCtsFlow || state.fOutxDsrFlow || state.fDsrSensitivity || state.fOutX ||
+                 state.fInX || state.fNull || state.fErrorChar || state.fAbortOnError);
+    ASSERT_TRUE(comm.timeouts.has_value());
+    EXPECT_EQ(comm.timeouts->ReadIntervalTimeout, 1U);
+    EXPECT_EQ(comm.timeouts->ReadTotalTimeoutConstant, 0U);
+    EXPECT_FALSE(port.portHasData());
+    EXPECT_TRUE(comm.readWaiting()) << "a read waits on the device for what comes";
+
+    const int closesBefore = comm.closes;
+    port.closePort();
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(comm.closes, closesBefore + 1);
+    EXPECT_FALSE(comm.readWaiting()) << "the waiting read is cancelled";
+    EXPECT_EQ(std::memcmp(&lastState(), &FakeComm::kStartState, sizeof(DCB)), 0)
+        << "the settings from before the open are put back";
+    EXPECT_EQ(comm.escapes, (std::vector<DWORD>{CLRDTR, CLRRTS})) << "then the lines drop";
+  }
+}
+
+TEST_F(WindowsSerialPortTest, PutsEveryByteOnTheWireWithALineFeedAfterEachReturn) {
+  std::string everyByteWithLineFeeds = everyByteValue();
+  everyByteWithLineFeeds.insert(14, "\n");
+  const struct {
+    std::string settings;
+    std::string sent;
+    std::string onTheWire;
+  } cases[] = {
+      {kStartSettings, "^D^B01^E^Cb", "^D^B01^E^Cb"},
+      {kStartSettings, "^D^B01^E^C\r", "^D^B01^E^C\r\n"},
+      {kStartSettings, "\r\r", "\r\n\r\n"},
+      {kStartSettings, everyByteValue(), everyByteWithLineFeeds},
+      {"COM1:9600,N,8,1,RS", "A\rB\n", "A\rB\n"},
+  };
+  for (const auto& c : cases) {
+    comm.written.clear();
+    port.openPort(c.settings);
+    port.sendText(c.sent);
+    EXPECT_EQ(comm.written, c.onTheWire) << c.settings;
+    port.closePort();
+  }
+}
+
+TEST_F(WindowsSerialPortTest, QueuesWhatTheDeviceSendsInOrderAndReadsTakeTheirCount) {
+  port.openPort(kStartSettings);
+  EXPECT_FALSE(port.portHasData());
+  comm.deliver("^B01 12");
+  comm.deliver("3.4^C\r\n\x1A\x11\x13");
+  EXPECT_TRUE(port.portHasData());
+  EXPECT_EQ(port.bytesWaiting(), 17);
+  EXPECT_EQ(port.readBytes(2), "^B");
+  EXPECT_EQ(port.readBytes(0), "");
+  EXPECT_EQ(port.readBytes(port.bytesWaiting()), "01 123.4^C\r\n\x1A\x11\x13");
+
+  comm.deliver(everyByteValue());
+  EXPECT_EQ(port.readBytes(port.bytesWaiting()), everyByteValue());
+  EXPECT_FALSE(port.portHasData());
+
+  // A count not all come: readBytes waits for the rest, bounded.
+  comm.deliver("AB");
+  std::thread device([&] {
+    std::this_thread::sleep_for(50ms);
+    comm.deliver("CD");
+  });
+  EXPECT_EQ(port.readBytes(4), "ABCD");
+  device.join();
+  comm.deliver("E");
+  const auto start = SteadyClock::now();
+  EXPECT_EQ(port.readBytes(3), "E") << "what came, once the wait is over";
+  EXPECT_LT(SteadyClock::now() - start, 2s);
+}
+
+TEST_F(WindowsSerialPortTest, WaitsWakeWhenBytesArriveAndOtherwiseLastTheirTime) {
+  EXPECT_EQ(port.receiveEvent(), nullptr) << "no event while closed";
+  port.openPort(kStartSettings);
+
+  std::thread device([&] {
+    std::this_thread::sleep_for(100ms);
+    comm.deliver("Z");
+  });
+  auto start = SteadyClock::now();
+  port.waitForData(5.0);
+  EXPECT_LT(SteadyClock::now() - start, 2s) << "returned well before its limit";
+  EXPECT_TRUE(port.portHasData());
+  device.join();
+  EXPECT_EQ(port.readBytes(1), "Z");
+
+  start = SteadyClock::now();
+  port.waitForData(0.1);
+  EXPECT_GE(SteadyClock::now() - start, 100ms) << "never returns early";
+  EXPECT_FALSE(port.portHasData());
+
+  // The console's wait sleeps on the receive event until the device hands bytes in.
+  HANDLE event = port.receiveEvent();
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(WaitForSingleObject(event, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+  comm.deliver("Y");
+  EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0);
+  port.service();
+  EXPECT_EQ(port.readBytes(port.bytesWaiting()), "Y");
+}
+
+struct ReceiveErrorCase {
+  DWORD errors;
+  const char* words;
+};
+
+TEST_F(WindowsSerialPortTest, AReceiveErrorIsADeviceIoErrorReportedOnceBeforeAnyByteIsTaken) {
+  const std::vector<ReceiveErrorCase> cases{
+      {CE_FRAME, "framing error"},
+      {CE_OVERRUN, "overrun"},
+      {CE_BREAK, "break"},
+      {CE_FRAME | CE_BREAK, "framing error break"},
+  };
+  port.openPort("COM1:9600,E,7,1,RS,LF");
+  for (const ReceiveErrorCase& c : cases) {
+    SCOPED_TRACE(c.words);
+    comm.deliver("AB");
+    comm.raiseErrors(c.errors);
+    try {
+      port.readBytes(2);
+      ADD_FAILURE() << "no failure";
+    } catch (const PlatformFailure& failure) {
+      EXPECT_EQ(failure.failure(), Failure::deviceIoError);
+      EXPECT_NE(failure.detail().find(c.words), std::string::npos) << failure.detail();
+    }
+    EXPECT_EQ(port.bytesWaiting(), 2) << "no byte taken";
+    EXPECT_EQ(port.readBytes(2), "AB") << "the read performed again goes on";
+  }
+  comm.deliver("CD");
+  comm.raiseErrors(CE_RXPARITY);
+  EXPECT_EQ(port.readBytes(2), "CD") << "parity errors are ignored";
+}
+
+TEST_F(WindowsSerialPortTest, BytesLostToAFullBufferAreTheBufferOverflowReportedOnce) {
+  port.openPort(kStartSettings);
+  comm.deliver("AB");
+  comm.raiseErrors(CE_RXOVER);
+  expectFailure(
+      Failure::bufferOverflow, [&] { port.readBytes(2); }, "the driver's buffer");
+  EXPECT_EQ(port.readBytes(2), "AB");
+
+  std::string flood;
+  for (int i = 0; i < 600; ++i) flood.push_back(static_cast<char>('A' + i % 26));
+  comm.deliver(flood);
+  EXPECT_EQ(port.bytesWaiting(), kReceiveQueueBytes);
+  expectFailure(
+      Failure::bufferOverflow, [&] { port.readBytes(kReceiveQueueBytes); }, "the receive queue");
+  EXPECT_EQ(port.readBytes(kReceiveQueueBytes), flood.substr(0, kReceiveQueueBytes))
+      << "the bytes that came first are kept";
+}
+
+TEST_F(WindowsSerialPortTest, DataSetReadyIsWaitedForAtTheOpenAndBeforeEachSend) {
+  comm.setModemLines(MS_CTS_ON);
+  auto start = SteadyClock::now();
+  expectFailure(
+      Failure::deviceTimeout, [&] { port.openPort(kStartSettings); }, "open");
+  EXPECT_GE(SteadyClock::now() - start, 200ms);
+  EXPECT_FALSE(port.isOpen());
+  EXPECT_EQ(comm.closes, 1) << "the device is let go";
+
+  // It comes on within the wait: the open goes on.
+  std::thread modem([&] {
+    std::this_thread::sleep_for(50ms);
+    comm.setModemLines(MS_DSR_ON);
+  });
+  port.openPort(kStartSettings);
+  modem.join();
+  EXPECT_TRUE(port.isOpen());
+
+  comm.setModemLines(0);
+  start = SteadyClock::now();
+  expectFailure(
+      Failure::deviceTimeout, [&] { port.sendText("^BRWH1^Cb"); }, "send");
+  EXPECT_GE(SteadyClock::now() - start, 200ms);
+  EXPECT_EQ(comm.written, "") << "nothing goes out while it is off";
+}
+
+TEST_F(WindowsSerialPortTest, ADeviceWithoutModemLinesNeedsNoDataSetReady) {
+  comm.modemError = ERROR_NOT_SUPPORTED;
+  port.openPort(kStartSettings);
+  port.sendText("x\r");
+  EXPECT_EQ(comm.written, "x\r\n");
+  port.closePort();
+  EXPECT_TRUE(comm.escapes.empty()) << "no lines to drop";
+}
+
+struct OpenCase {
+  const char* what;
+  void (*script)(FakeComm& comm);
+  Failure failure;
+};
+
+TEST_F(WindowsSerialPortTest, AnOpenThatFailsIsTheConditionOfItsCauseAndHoldsNothing) {
+  const std::vector<OpenCase> cases{
+      {"no such port", [](FakeComm& c) { c.openErrors[L"\\\\.\\COM1"] = ERROR_FILE_NOT_FOUND; },
+       Failure::deviceUnavailable},
+      {"held by another program",
+       [](FakeComm& c) { c.openErrors[L"\\\\.\\COM1"] = ERROR_ACCESS_DENIED; },
+       Failure::fileAlreadyOpen},
+      {"no communications device", [](FakeComm& c) { c.getStateError = ERROR_INVALID_FUNCTION; },
+       Failure::deviceUnavailable},
+      {"a rate the driver refuses", [](FakeComm& c) { c.setStateError = ERROR_INVALID_PARAMETER; },
+       Failure::badFileName},
+      {"modem lines that cannot be read", [](FakeComm& c) { c.modemError = ERROR_GEN_FAILURE; },
+       Failure::deviceFault},
+  };
+  for (const OpenCase& c : cases) {
+    FakeComm comm;
+    c.script(comm);
+    WindowsSerialPort port(comm, [](int) { return std::string("\\\\.\\COM1"); });
+    expectFailure(
+        c.failure, [&] { port.openPort(kStartSettings); }, c.what);
+    EXPECT_FALSE(port.isOpen()) << c.what;
+    EXPECT_EQ(comm.closes, comm.openErrors.empty() ? 1 : 0) << c.what;
+  }
+
+  expectFailure(
+      Failure::badFileName, [&] { port.openPort("COM5:9600,N,8,1,RS,LF"); }, "COM5");
+  EXPECT_EQ(resolvedPort, 0) << "bad settings fail before any device is looked up";
+  port.openPort(kStartSettings);
+  expectFailure(
+      Failure::fileAlreadyOpen, [&] { port.openPort(kStartSettings); }, "twice");
+  EXPECT_TRUE(port.isOpen()) << "the first open stands";
+}
+
+TEST_F(WindowsSerialPortTest, OperationsOnAClosedPortAreBadFileNumber) {
+  const auto expectClosed = [&](const std::string& when) {
+    expectFailure(
+        Failure::badFileNumber, [&] { port.sendText("x"); }, when + " sendText");
+    expectFailure(
+        Failure::badFileNumber, [&] { port.portHasData(); }, when + " portHasData");
+    expectFailure(
+        Failure::badFileNumber, [&] { port.bytesWaiting(); }, when + " bytesWaiting");
+    expectFailure(
+        Failure::badFileNumber, [&] { port.readBytes(1); }, when + " readBytes");
+    EXPECT_EQ(port.pollDescriptor(), -1) << when;
+    EXPECT_NO_THROW(port.closePort()) << when;
+    EXPECT_NO_THROW(port.service()) << when;
+    EXPECT_NO_THROW(port.waitForData(1.0)) << when;
+  };
+  expectClosed("never opened:");
+  port.openPort(kStartSettings);
+  EXPECT_GE(port.pollDescriptor(), 0);
+  port.closePort();
+  expectClosed("after close:");
+}
+
+TEST_F(WindowsSerialPortTest, ADeviceThatGoesAwayIsDeviceFaultAndIsNoticedByTheWait) {
+  port.openPort(kStartSettings);
+  HANDLE event = port.receiveEvent();
+  comm.goAway();
+  EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0) << "the waiting read ends";
+  expectFailure(
+      Failure::deviceFault, [&] { port.service(); }, "service");
+  expectFailure(
+      Failure::deviceFault, [&] { port.waitForData(2.0); }, "waitForData");
+  expectFailure(
+      Failure::deviceFault, [&] { port.portHasData(); }, "portHasData");
+  expectFailure(
+      Failure::deviceFault, [&] { port.readBytes(1); }, "readBytes");
+  expectFailure(
+      Failure::deviceFault, [&] { port.sendText("x"); }, "sendText");
+  EXPECT_NO_THROW(port.closePort());
+  EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(WindowsSerialPortTest, OutputThatCannotGoOutIsDeviceTimeoutAndBoundsTheClose) {
+  port.openPort(kStartSettings);
+  comm.writesStall = true;
+  auto start = SteadyClock::now();
+  expectFailure(
+      Failure::deviceTimeout, [&] { port.sendText("^BRWH1^Cb"); }, "send");
+  EXPECT_GE(SteadyClock::now() - start, 200ms);
+  EXPECT_LT(SteadyClock::now() - start, 2s);
+  comm.writesStall = false;
+  port.sendText("ok");
+  EXPECT_EQ(comm.written, "ok") << "the stalled write was cancelled";
+
+  comm.outQueue = 100;  // the driver never gets its bytes out
+  start = SteadyClock::now();
+  port.closePort();
+  EXPECT_GE(SteadyClock::now() - start, 200ms) << "queued output gets its time";
+  EXPECT_LT(SteadyClock::now() - start, 2s) << "and no more";
+  EXPECT_FALSE(port.isOpen());
+}
+
+}  // namespace
+}  // namespace rs422
