@@ -1,0 +1,86 @@
+#include "platform/windows/console_control.hpp"
+
+#include <atomic>
+#include <csignal>
+
+namespace rs422 {
+namespace {
+
+// A closing window ends its programs about five seconds after it asked them to end.
+constexpr DWORD kCloseWaitMilliseconds = 4000;
+
+// The control handler runs on a thread of its own, the crash filter on the crashing one:
+// they can reach nothing else.
+std::atomic<int> noted{0};
+HANDLE noticeEvent = nullptr;    // set when a termination is noted
+HANDLE restoredEvent = nullptr;  // set when the program has put the console back
+ConsoleRestore saved{};
+std::atomic<bool> installed{false};
+
+void restoreInEmergency() {
+  SetConsoleActiveScreenBuffer(saved.screen);
+  SetConsoleMode(saved.input, saved.inputMode);
+}
+
+int signalOf(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      return SIGINT;
+    case CTRL_BREAK_EVENT:
+      return SIGBREAK;
+    default:
+      return SIGTERM;
+  }
+}
+
+BOOL WINAPI noteControlEvent(DWORD event) {
+  int none = 0;
+  noted.compare_exchange_strong(none, signalOf(event));
+  SetEvent(noticeEvent);
+  const bool ending =
+      event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  // The system ends the program when this returns from these events.
+  if (ending && WaitForSingleObject(restoredEvent, kCloseWaitMilliseconds) != WAIT_OBJECT_0) {
+    restoreInEmergency();
+  }
+  return TRUE;
+}
+
+LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS*) {
+  if (installed) restoreInEmergency();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+void installConsoleControl(const ConsoleRestore& restore) {
+  saved = restore;
+  if (noticeEvent == nullptr) noticeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (restoredEvent == nullptr) restoredEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ResetEvent(restoredEvent);
+  installed = true;
+  SetConsoleCtrlHandler(noteControlEvent, TRUE);
+  SetUnhandledExceptionFilter(restoreOnCrash);
+}
+
+void uninstallConsoleControl() {
+  if (!installed) return;
+  installed = false;
+  SetUnhandledExceptionFilter(nullptr);
+  SetConsoleCtrlHandler(noteControlEvent, FALSE);
+  consoleRestored();
+}
+
+int pendingTermination() {
+  return noted;
+}
+
+HANDLE terminationEvent() {
+  return noticeEvent;
+}
+
+void consoleRestored() {
+  if (restoredEvent != nullptr) SetEvent(restoredEvent);
+}
+
+}  // namespace rs422
