@@ -1,6 +1,6 @@
 #include "platform/windows/windows_clock.hpp"
 
-#include <mmsystem.h>
+// windows.h brings timeBeginPeriod (mmsystem.h), which needs its types first.
 #include <windows.h>
 
 #include <algorithm>
