@@ -1,6 +1,7 @@
 #include "fake_comm.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace rs422::testing {
@@ -16,6 +17,10 @@ void FakeComm::complete(OVERLAPPED& overlapped, DWORD transferred, DWORD error) 
 BOOL FakeComm::fail(DWORD error) const {
   SetLastError(error);
   return FALSE;
+}
+
+FakeComm::~FakeComm() {
+  for (std::thread& completion : completions_) completion.join();
 }
 
 void FakeComm::deliver(const std::string& bytes) {
@@ -132,6 +137,15 @@ BOOL FakeComm::readFile(HANDLE, void* buffer, DWORD size, OVERLAPPED& overlapped
   if (gone_) return fail(ERROR_BAD_COMMAND);
   ResetEvent(overlapped.hEvent);
   waitingRead_ = WaitingRead{&overlapped, static_cast<char*>(buffer), size};
+  if (!held_.empty() && heldReadsEndLater) {
+    overlapped.Internal = STATUS_PENDING;
+    completions_.emplace_back([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::lock_guard later(mutex_);
+      if (waitingRead_) completeWaitingRead(0);
+    });
+    return fail(ERROR_IO_PENDING);
+  }
   if (!held_.empty()) {
     completeWaitingRead(0);
     return TRUE;

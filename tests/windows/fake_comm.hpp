@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/windows/comm_api.hpp"
@@ -24,6 +25,10 @@ class FakeComm final : public CommApi {
   DWORD modemError = 0;                      // GetCommModemStatus fails
   bool writesStall = false;                  // a write never completes (output held back)
   DWORD outQueue = 0;                        // bytes the driver says it still has to send
+  // A read of bytes the driver holds ends a moment later on another thread, as Wine's does.
+  bool heldReadsEndLater = false;
+
+  ~FakeComm() override;
 
   // The device's side.
   void deliver(const std::string& bytes);  // bytes that arrive; completes a waiting read
@@ -91,6 +96,7 @@ class FakeComm final : public CommApi {
   DWORD errors_ = 0;
   std::optional<WaitingRead> waitingRead_;
   OVERLAPPED* waitingWrite_ = nullptr;
+  std::vector<std::thread> completions_;
 };
 
 }  // namespace rs422::testing

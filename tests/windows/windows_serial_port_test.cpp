@@ -152,6 +152,16 @@ TEST_F(WindowsSerialPortTest, QueuesWhatTheDeviceSendsInOrderAndReadsTakeTheirCo
   EXPECT_LT(SteadyClock::now() - start, 2s);
 }
 
+TEST_F(WindowsSerialPortTest, BytesTheDriverHoldsAreQueuedAtOnceThoughTheirReadEndsLater) {
+  comm.heldReadsEndLater = true;
+  port.openPort(kStartSettings);
+  EXPECT_FALSE(port.portHasData());
+  comm.deliver(":0");       // into the read waiting on the device
+  comm.deliver("1WH7K2T");  // held by the driver: no read waits until the next look
+  EXPECT_EQ(port.bytesWaiting(), 9) << "a reply read whole, not split across two exchanges";
+  EXPECT_EQ(port.readBytes(9), ":01WH7K2T");
+}
+
 TEST_F(WindowsSerialPortTest, WaitsWakeWhenBytesArriveAndOtherwiseLastTheirTime) {
   EXPECT_EQ(port.receiveEvent(), nullptr) << "no event while closed";
   port.openPort(kStartSettings);
