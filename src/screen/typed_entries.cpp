@@ -3,9 +3,9 @@
 
 #include "platform/line_entry.hpp"
 #include "protocol/message_framing.hpp"
+#include "screen/entry_checks.hpp"
 #include "screen/field_display.hpp"
 #include "screen/form.hpp"
-#include "screen/number_from_text.hpp"
 #include "screen/setting_editors.hpp"
 #include "session/key_wait.hpp"
 
@@ -17,10 +17,6 @@ Text readEntry(Context& ctx) {
   return readLine(ctx.console, [&] { return waitForKey(ctx); });
 }
 
-void removeLeadingSpaces(Text& text) {
-  text.erase(0, text.find_first_not_of(' '));
-}
-
 }  // namespace
 
 void editAddress(Context& ctx) {
@@ -30,17 +26,15 @@ void editAddress(Context& ctx) {
     ctx.console.moveCursor(9, 24);
     ctx.console.writeLine(std::string(15, ' '));
     ctx.console.moveCursor(9, 31);
-    address = readEntry(ctx);
+    CheckedEntry entry = checkAddress(readEntry(ctx));
     ctx.console.setColour(7, 1);
-    const float number = numberFromText(address);
-    removeLeadingSpaces(address);
-    if (address.size() > 2) {
+    if (entry.verdict == EntryVerdict::tooLong) {
       address = "   ";
       drawScreen(ctx);
       continue;
     }
-    if (!(number >= 1.0F && number <= 99.0F)) continue;
-    if (address.size() == 1) address = "0" + address;
+    address = std::move(entry.text);
+    if (entry.verdict == EntryVerdict::outOfRange) continue;
     showAddressField(ctx);
     return;
   }
@@ -52,17 +46,15 @@ void editDataValue(Context& ctx) {
     ctx.console.setColour(2, 0);
     writeBlank(ctx.console, 9, 62, 15);
     ctx.console.moveCursor(9, 69);
-    value = readEntry(ctx);
+    CheckedEntry entry = checkDataValue(readEntry(ctx));
     ctx.console.setColour(7, 1);
-    float number = numberFromText(value);
-    if (value == "0") number += 1.0F;
-    removeLeadingSpaces(value);
-    if (value.size() > 5) {
+    if (entry.verdict == EntryVerdict::tooLong) {
       value = "   ";
       drawScreen(ctx);
       continue;
     }
-    if (!(number <= 99999.0F) || number == 0.0F) continue;
+    value = std::move(entry.text);
+    if (entry.verdict == EntryVerdict::outOfRange) continue;
     showDataValueField(ctx);
     return;
   }
@@ -74,15 +66,14 @@ void editExpectedData(Context& ctx) {
     ctx.console.setColour(s.normalColour, s.backColour);
     writeBlank(ctx.console, 12, 24, 15);
     ctx.console.moveCursor(12, 29);
-    s.expectedData = readEntry(ctx);
+    CheckedEntry entry = checkExpectedData(readEntry(ctx));
     ctx.console.setColour(7, 1);
-    removeLeadingSpaces(s.expectedData);
-    s.expectedData = upperCased(std::move(s.expectedData));
-    if (s.expectedData.size() > 8) {
+    if (entry.verdict == EntryVerdict::tooLong) {
       s.expectedData = std::string(9, ' ');
       drawScreen(ctx);
       continue;
     }
+    s.expectedData = std::move(entry.text);
     buildExpectedReply(s);
     return;
   }
