@@ -41,17 +41,28 @@ static_assert(kFailureNames.size() == 9, "one name for every Failure");
 
 std::string_view failureName(Failure failure);
 
-// Raised by a platform operation; handed to the one installed handler.
+// Raised by a platform operation; handed to the one installed handler. The detail reads
+// "device: reason" when the failure names its device, else it is the reason alone.
 class PlatformFailure : public std::runtime_error {
  public:
   PlatformFailure(Failure failure, std::string detail)
-      : std::runtime_error(std::move(detail)), failure_(failure) {}
+      : std::runtime_error(detail), failure_(failure), reason_(std::move(detail)) {}
+  // A failure of `device` for `reason`, the system's words ("No such file or directory").
+  PlatformFailure(Failure failure, std::string device, std::string reason)
+      : std::runtime_error(device.empty() ? reason : device + ": " + reason),
+        failure_(failure),
+        device_(std::move(device)),
+        reason_(std::move(reason)) {}
   Failure failure() const { return failure_; }
   std::int16_t number() const { return static_cast<std::int16_t>(failure_); }
   std::string detail() const { return what(); }
+  const std::string& device() const { return device_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   Failure failure_;
+  std::string device_;
+  std::string reason_;
 };
 
 }  // namespace rs422

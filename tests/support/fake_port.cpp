@@ -8,16 +8,21 @@ void FakePort::requireOpen() const {
   if (!open_) throw PlatformFailure(Failure::badFileNumber, "port not open");
 }
 
+PlatformFailure FakePort::scripted(Failure failure, std::string detail) const {
+  if (failureDevice.empty() && failureReason.empty()) return {failure, std::move(detail)};
+  return {failure, failureDevice, failureReason};
+}
+
 void FakePort::openPort(const std::string& settings) {
   openedWith.push_back(settings);
   if (open_) throw PlatformFailure(Failure::fileAlreadyOpen, "");
-  if (openFailure) throw PlatformFailure(*openFailure, "");
+  if (openFailure) throw scripted(*openFailure, "");
   open_ = true;
 }
 
 void FakePort::sendText(const std::string& text) {
   requireOpen();
-  if (sendFailure) throw PlatformFailure(*sendFailure, "");
+  if (sendFailure) throw scripted(*sendFailure, "");
   std::string wire;
   for (char c : text) {
     wire += c;
@@ -35,7 +40,7 @@ void FakePort::inject(double delay, std::string bytes) {
 }
 
 void FakePort::deliver() {
-  if (serviceFailure) throw PlatformFailure(*serviceFailure, "device gone");
+  if (serviceFailure) throw scripted(*serviceFailure, "device gone");
   while (!due_.empty() && due_.front().at <= clock_.now()) {
     if (open_) {
       for (char c : due_.front().bytes) {

@@ -41,6 +41,9 @@ class FakePort final : public SerialPort {
   std::optional<Failure> sendFailure;
   std::optional<Failure> serviceFailure;
   int pendingIoErrors = 0;  // raised by the next reads, one each
+  // The device and the system's reason that the scripted failures above carry, when set.
+  std::string failureDevice;
+  std::string failureReason;
   void inject(double delay, std::string bytes);
 
   // Record.
@@ -58,6 +61,7 @@ class FakePort final : public SerialPort {
   };
   void deliver();
   void requireOpen() const;
+  PlatformFailure scripted(Failure failure, std::string detail) const;
 
   FakeClock& clock_;
   bool open_ = false;

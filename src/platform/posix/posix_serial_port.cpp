@@ -34,7 +34,7 @@ constexpr auto kLinePollInterval = std::chrono::milliseconds(2);
 constexpr std::size_t kTransmitFifoBytes = 64;
 
 PlatformFailure systemFailure(Failure failure, const std::string& path, int error) {
-  return PlatformFailure(failure, path + ": " + std::strerror(error));
+  return PlatformFailure(failure, path, std::strerror(error));
 }
 
 // A pseudo-terminal has no modem lines, error counters or serial driver settings; those
@@ -75,7 +75,7 @@ termios presentSettings(int fd, const std::string& path) {
 void lockDevice(int fd, const std::string& path) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
-      throw PlatformFailure(Failure::fileAlreadyOpen, path + ": held by another program");
+      throw PlatformFailure(Failure::fileAlreadyOpen, path, "held by another program");
     }
     if (errno != EINTR) return;  // no locks on this file system: go without
   }
@@ -138,7 +138,7 @@ PosixSerialPort::~PosixSerialPort() {
 }
 
 void PosixSerialPort::openPort(const std::string& portSettings) {
-  if (isOpen()) throw PlatformFailure(Failure::fileAlreadyOpen, path_ + ": already open");
+  if (isOpen()) throw PlatformFailure(Failure::fileAlreadyOpen, path_, "already open");
   const PortSettings port = parsePortSettings(portSettings);
   const std::string path = devicePath_(port.portNumber);
   const int fd = openDevice(path);
@@ -226,11 +226,11 @@ void PosixSerialPort::sendText(const std::string& text) {
 
 void PosixSerialPort::awaitWritable(Deadline deadline) {
   if (SteadyClock::now() >= deadline) {
-    throw PlatformFailure(Failure::deviceTimeout, path_ + ": output does not drain");
+    throw PlatformFailure(Failure::deviceTimeout, path_, "output does not drain");
   }
   const short events = awaitEvents(fd_, POLLOUT, deadline);
   if (events & (POLLHUP | POLLERR | POLLNVAL)) {
-    throw PlatformFailure(Failure::deviceFault, path_ + ": device gone");
+    throw PlatformFailure(Failure::deviceFault, path_, "device gone");
   }
 }
 
@@ -249,8 +249,8 @@ std::string PosixSerialPort::readBytes(std::int32_t count) {
   drainDevice();
   reportReceiveErrors();
   if (const std::size_t lost = queue_.takeLost(); lost > 0) {
-    throw PlatformFailure(Failure::bufferOverflow,
-                          path_ + ": " + std::to_string(lost) + " received bytes lost");
+    throw PlatformFailure(Failure::bufferOverflow, path_,
+                          std::to_string(lost) + " received bytes lost");
   }
   if (count <= 0) return {};
   const auto wanted = static_cast<std::size_t>(count);
@@ -287,7 +287,7 @@ void PosixSerialPort::drainDevice() {
   }
   if (descriptor.revents & POLLIN) readAvailable();
   if (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-    throw PlatformFailure(Failure::deviceFault, path_ + ": device gone");
+    throw PlatformFailure(Failure::deviceFault, path_, "device gone");
   }
 }
 
@@ -317,7 +317,7 @@ void PosixSerialPort::awaitDataSetReady(nanoseconds limit) {
   const Deadline deadline = SteadyClock::now() + limit;
   while (!dataSetReady()) {
     if (SteadyClock::now() >= deadline) {
-      throw PlatformFailure(Failure::deviceTimeout, path_ + ": data set ready is off");
+      throw PlatformFailure(Failure::deviceTimeout, path_, "data set ready is off");
     }
     std::this_thread::sleep_for(kLinePollInterval);
   }
@@ -349,7 +349,7 @@ void PosixSerialPort::reportReceiveErrors() {
   }
   if (now->breaks != reportedErrors_->breaks) what += " break";
   reportedErrors_ = now;
-  throw PlatformFailure(Failure::deviceIoError, path_ + ":" + what);
+  throw PlatformFailure(Failure::deviceIoError, path_, what.substr(1));
 }
 
 // Bytes still queued in the driver, and on a UART those in its transmit FIFO, go out before
