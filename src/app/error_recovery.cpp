@@ -47,6 +47,35 @@ void closeLink(Context& ctx) {
   ctx.session.onLine = 0;
 }
 
+// Whether the recovery closes the port and puts the link off-line for this failure.
+bool closesLink(Failure failure) {
+  return failure == Failure::deviceTimeout || failure == Failure::deviceFault ||
+         !wordsOf(failure).empty();
+}
+
+std::string_view shownWordsOf(Failure failure) {
+  if (failure == Failure::deviceIoError) return "Device I/O error";
+  if (failure == Failure::deviceTimeout) return "Device Timeout";
+  const std::string_view words = wordsOf(failure);
+  return words.empty() ? failureName(failure) : words;
+}
+
+void recordFailure(Context& ctx, const PlatformFailure& failure) {
+  ctx.recorder.failureHandled({failure.number(), Text(shownWordsOf(failure.failure())),
+                               failure.device(), failure.reason(), closesLink(failure.failure())});
+}
+
+// Row 22 of the cleared screen: the device and the system's reason, kept to the row.
+void showFailureDetail(Console& console, const PlatformFailure& failure) {
+  std::string detail = failure.detail();
+  if (detail.empty()) return;
+  for (char& c : detail) {
+    if (static_cast<unsigned char>(c) < 32) c = '?';  // a control code would act on the screen
+  }
+  console.moveCursor(22, 3);
+  console.writeText(std::string_view(detail).substr(0, kColumns - 2));
+}
+
 [[noreturn]] void restartAfterKey(Context& ctx) {
   waitForKeyOnly(ctx);
   throw RestartRequest{};
@@ -58,6 +87,7 @@ void recoverFromError(Context& ctx, const PlatformFailure& failure) {
   SessionState& s = ctx.session;
   Console& console = ctx.console;
   s.errorNumber = failure.number();
+  recordFailure(ctx, failure);
   if (failure.failure() == Failure::deviceIoError) {
     reportDeviceIoError(ctx);
     return;
@@ -71,6 +101,7 @@ void recoverFromError(Context& ctx, const PlatformFailure& failure) {
     restartAfterKey(ctx);
   }
   console.clearScreen();
+  showFailureDetail(console, failure);
   console.moveCursor(25, 3);
   console.writeText("Press any key to continue");
   console.moveCursor(24, 3);

@@ -36,7 +36,8 @@ int main() {
   SystemClock clock;
   Console console;
   SessionState session;
-  Context ctx{session, console, *terminal, port, clock, *terminal, recoverFromError};
+  NullRecorder noLog;
+  Context ctx{session, console, *terminal, port, clock, *terminal, recoverFromError, noLog};
   resetSession(session);
   int status = 0;
   try {

@@ -9,6 +9,7 @@
 #include "screen/form.hpp"
 #include "screen/setting_editors.hpp"
 #include "session/key_wait.hpp"
+#include "session/recorder_notice.hpp"
 
 namespace rs422 {
 
@@ -85,6 +86,7 @@ int runMainLoop(Context& ctx) {
     try {
       setUpScreen(ctx);
       drawScreen(ctx);
+      showRecorderNotice(ctx);  // of a failure that the recovery recorded
       for (;;) {
         ctx.session.lastKey = upperCased(ctx.keyboard.pollKey());
         if (ctx.session.lastKey.empty()) {

@@ -6,10 +6,13 @@
 
 namespace rs422 {
 
-int runTool(const Platform& platform) {
+int runTool(const Platform& platform, EventRecorder* recorder) {
   SessionState session;
-  Context ctx{session,        platform.console, platform.keyboard, platform.port,
-              platform.clock, platform.display, recoverFromError};
+  NullRecorder noRecorder;
+  Context ctx{session,           platform.console,
+              platform.keyboard, platform.port,
+              platform.clock,    platform.display,
+              recoverFromError,  recorder != nullptr ? *recorder : noRecorder};
   resetSession(session);
   try {
     return runMainLoop(ctx);

@@ -7,6 +7,7 @@
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/serial_port.hpp"
+#include "session/event_recorder.hpp"
 
 namespace rs422 {
 
@@ -19,7 +20,8 @@ struct Platform {
 };
 
 // The exit status: 0 after "X", 128 + the signal after a termination request. Any other
-// exception goes to the caller, which restores its platform and reports it.
-int runTool(const Platform& platform);
+// exception goes to the caller, which restores its platform and reports it. The run's events
+// go to `recorder`, when there is one.
+int runTool(const Platform& platform, EventRecorder* recorder = nullptr);
 
 }  // namespace rs422

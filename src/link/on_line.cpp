@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screen/form.hpp"
+#include "session/recorder_notice.hpp"
 
 namespace rs422 {
 
@@ -37,6 +38,7 @@ CollectedReply collectReply(Context& ctx) {
   SessionState& s = ctx.session;
   ctx.display.present(ctx.console, true);
   const float start = ctx.clock.secondsSinceMidnight();
+  const double monotonicStart = ctx.clock.monotonicSeconds();
   // The clock's readings come in steps: the wait sleeps until data comes or until the first
   // reading beyond the limit, never a whole step past it.
   const float limitReading = firstReadingBeyond(start, kReplyLimitSeconds);
@@ -46,20 +48,27 @@ CollectedReply collectReply(Context& ctx) {
     s.responseSeconds = elapsedSeconds(start, ctx.clock.secondsSinceMidnight());
   }
   s.responseSeconds = elapsedSeconds(start, ctx.clock.secondsSinceMidnight());
-  if (!portHasData(ctx)) return {};
+  const double monotonicSpan = ctx.clock.monotonicSeconds() - monotonicStart;
+  if (!portHasData(ctx)) return {false, {}, monotonicSpan};
   settle(ctx);
   Text text = guarded(ctx, [&] { return ctx.port.readBytes(ctx.port.bytesWaiting()); });
-  return {true, std::move(text)};
+  return {true, std::move(text), monotonicSpan};
 }
 
 void toggleOnLine(Context& ctx) {
   SessionState& s = ctx.session;
+  LinkEvent event;
+  event.goingOnLine = s.onLine == 0;
+  event.portSettings = portSettingsText(s);
   if (s.onLine == 0) {
-    const Text settings = portSettingsText(s);
-    guarded(ctx, [&] { ctx.port.openPort(settings); });
+    guarded(ctx, [&] { ctx.port.openPort(event.portSettings); });
     s.responseSeconds = 0.0F;
     guarded(ctx, [&] { ctx.port.sendText(s.initMessage); });
+    event.sent = s.initMessage;
     const CollectedReply answer = collectReply(ctx);
+    event.answered = answer.arrived;
+    event.answer = answer.text;
+    event.responseSeconds = answer.monotonicSeconds;
     if (answer.arrived) {
       s.replyReceived = -1.0F;
       s.onLine = 1;
@@ -73,6 +82,8 @@ void toggleOnLine(Context& ctx) {
     s.onLine = 0;
   }
   showOnLineStatus(ctx);
+  ctx.recorder.linkChanged(event);
+  showRecorderNotice(ctx);
 }
 
 }  // namespace rs422

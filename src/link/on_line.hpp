@@ -12,6 +12,8 @@ inline constexpr float kReplyLimitSeconds = 2.0F;
 struct CollectedReply {
   bool arrived = false;
   Text text;
+  // The span of responseSeconds on the monotonic clock, at its full resolution.
+  double monotonicSeconds = 0.0;
 };
 
 void toggleOnLine(Context& ctx);

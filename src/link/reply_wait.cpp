@@ -4,7 +4,7 @@
 
 namespace rs422 {
 
-void awaitReply(Context& ctx) {
+ReplyTiming awaitReply(Context& ctx) {
   SessionState& s = ctx.session;
   if (s.onLine == 0) {
     ctx.console.moveCursor(22, 5);
@@ -13,7 +13,7 @@ void awaitReply(Context& ctx) {
     ctx.console.moveCursor(23, 5);
     ctx.console.writeLine("Press any key to continue");
     s.replyReceived = 0.0F;
-    return;
+    return {};
   }
   s.responseSeconds = 0.0F;
   s.replyText.clear();
@@ -21,6 +21,7 @@ void awaitReply(Context& ctx) {
   CollectedReply reply = collectReply(ctx);
   s.replyText = std::move(reply.text);
   s.replyReceived = reply.arrived ? -1.0F : 0.0F;
+  return {true, reply.monotonicSeconds};
 }
 
 }  // namespace rs422

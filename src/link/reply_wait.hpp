@@ -5,6 +5,12 @@
 
 namespace rs422 {
 
-void awaitReply(Context& ctx);
+// What an exchange measured beyond the session's fields.
+struct ReplyTiming {
+  bool sent = false;              // false: the link was off-line and nothing went out
+  double monotonicSeconds = 0.0;  // responseSeconds on the monotonic clock
+};
+
+ReplyTiming awaitReply(Context& ctx);
 
 }  // namespace rs422

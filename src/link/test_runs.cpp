@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include "link/exchange_record.hpp"
 #include "link/reply_wait.hpp"
+#include "platform/number_text.hpp"
 #include "protocol/message_framing.hpp"
 #include "protocol/reply_interpretation.hpp"
 #include "screen/form.hpp"
 #include "session/key_wait.hpp"
+#include "session/recorder_notice.hpp"
+#include "session/response_statistics.hpp"
 
 namespace rs422 {
 
@@ -23,6 +27,11 @@ void writeAt(Console& console, int row, int column, std::string_view text) {
 void blankTestRows(Console& console) {
   console.setColour(14, 1);
   for (int row = 17; row <= 23; ++row) writeAt(console, row, 5, std::string(56, ' '));
+}
+
+void recordExchange(Context& ctx, const ExchangeEvent& event) {
+  ctx.recorder.exchanged(event);
+  showRecorderNotice(ctx);
 }
 
 void showSingleReply(Context& ctx) {
@@ -86,15 +95,17 @@ void runSingleTest(Context& ctx) {
   console.writeLine("Sending message   ");
   console.moveCursor(15, 5);
   console.writeLine(std::string(18, ' '));
-  awaitReply(ctx);
+  const ReplyTiming timing = awaitReply(ctx);
   if (ctx.session.replyReceived != 0.0F) {
     showSingleReply(ctx);
+    recordExchange(ctx, singleExchange(ctx.session, timing));
     return;
   }
   console.moveCursor(17, 5);
   console.setColour(28, 1);
   console.writeLine("No Response:       ");
   console.setColour(7, 1);
+  recordExchange(ctx, singleExchange(ctx.session, timing));
   waitForKey(ctx);
   drawScreen(ctx);
 }
@@ -104,6 +115,7 @@ RepeatCounts runRepeatTest(Context& ctx) {
   Console& console = ctx.console;
   s.ioErrorCount = 0;
   RepeatCounts counts;
+  ResponseStatistics responses;
   buildExpectedReply(s);
   blankTestRows(console);
   console.setColour(14, 1);
@@ -118,12 +130,14 @@ RepeatCounts runRepeatTest(Context& ctx) {
     console.moveCursor(17, 5);
     console.setColour(14, 1);
     console.writeText("Sending message   ");
-    awaitReply(ctx);
+    const ReplyTiming timing = awaitReply(ctx);
     if (s.replyReceived != 0.0F) {
       countReply(ctx, counts);
+      responses.add(microsecondsOf(timing.monotonicSeconds));
     } else {
       countNoReply(ctx, counts);
     }
+    recordExchange(ctx, repeatExchange(s, timing, counts.attemptCount));
     if (counts.attemptCount == kMaxAttempts || !stopKey.empty()) break;
   }
   const float passRate =
@@ -131,6 +145,10 @@ RepeatCounts runRepeatTest(Context& ctx) {
   writeAt(console, 23, 5, "Pass Rate : ");
   console.writeFormatted("###.##", passRate);
   console.writeText(" %");
+  ctx.recorder.repeatEnded({counts.attemptCount, counts.passCount, counts.failCount,
+                            counts.noReplyCount, pictureText("###.##", passRate),
+                            responses.summary()});
+  showRecorderNotice(ctx);
   return counts;
 }
 

@@ -50,17 +50,18 @@ std::string_view replyErrorWords(std::string_view code) {
   return {};
 }
 
-void interpretReply(SessionState& s) {
-  s.replyErrorCode.clear();
-  s.replyErrorText.clear();
-  if (s.protocolNumber == 1) {
-    if (!s.replyText.empty() && s.replyText[0] == '?')
-      s.replyErrorCode = charactersAt(s.replyText, 4);
+Text replyErrorCodeOf(std::int16_t protocolNumber, const Text& reply) {
+  if (protocolNumber == 1) {
+    if (!reply.empty() && reply[0] == '?') return charactersAt(reply, 4);
   } else {
-    if (s.replyText.size() >= 5 && s.replyText[4] == kNak) {
-      s.replyErrorCode = charactersAt(s.replyText, 3);
-    }
+    if (reply.size() >= 5 && reply[4] == kNak) return charactersAt(reply, 3);
   }
+  return {};
+}
+
+void interpretReply(SessionState& s) {
+  s.replyErrorCode = replyErrorCodeOf(s.protocolNumber, s.replyText);
+  s.replyErrorText.clear();
   if (!s.replyErrorCode.empty()) s.replyErrorText = Text(replyErrorWords(s.replyErrorCode));
 }
 

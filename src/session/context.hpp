@@ -9,6 +9,7 @@
 #include "platform/failure.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/serial_port.hpp"
+#include "session/event_recorder.hpp"
 #include "session/session_state.hpp"
 
 namespace rs422 {
@@ -27,6 +28,7 @@ struct Context {
   Clock& clock;
   Display& display;
   FailureHandler failureHandler;
+  EventRecorder& recorder;
 };
 
 // Unwinds every running operation to the main loop's restart point.

@@ -63,6 +63,8 @@ struct SessionState {
   // Control state.
   Text lastKey;
   std::int16_t errorNumber = 0;
+
+  bool operator==(const SessionState&) const = default;
 };
 
 void resetSession(SessionState& session);

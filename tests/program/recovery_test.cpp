@@ -136,5 +136,66 @@ TEST(Recovery, AVanishedDeviceEndsInItsNumberAndTheLinkOffLine) {
   EXPECT_EQ(p.session.modeText, "Repeat");
 }
 
+TEST(Recovery, AClearedScreenShowsTheDeviceAndTheSystemsReasonOnRow22) {
+  const std::string longPath = "/dev/serial/by-id/usb-" + std::string(80, 'x');
+  const struct {
+    Failure failure;
+    std::string device;
+    std::string reason;
+    std::string row22;  // from column 3
+    std::string row24;
+  } cases[] = {
+      {Failure::deviceUnavailable, "/dev/ttyUSB0", "No such file or directory",
+       "/dev/ttyUSB0: No such file or directory", "Wrong Com Port"},
+      {Failure::fileAlreadyOpen, "/dev/ttyS0", "held by another program",
+       "/dev/ttyS0: held by another program", "Com Port is already opened"},
+      {Failure::badFileName, "/dev/ttyS3", "Invalid argument", "/dev/ttyS3: Invalid argument",
+       "Com Port does not exist"},
+      {Failure::badFileNumber, "", "the port is not open", "the port is not open",
+       "RS422 Card is not configured"},
+      {Failure::permissionDenied, "/dev/ttyS1", "Permission denied",
+       "/dev/ttyS1: Permission denied", " 70 Permission denied: /dev/ttyS1: Permission denied"},
+      // Kept to the row, and a control code in a name shows as "?" rather than acting.
+      {Failure::deviceUnavailable, longPath, "No such file or directory",
+       (longPath + ": No such file or directory").substr(0, 78), "Wrong Com Port"},
+      {Failure::deviceUnavailable, "/tmp/a\fb\n", "No such file or directory",
+       "/tmp/a?b?: No such file or directory", "Wrong Com Port"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row22);
+    Program p;
+    p.port.openFailure = c.failure;
+    p.port.failureDevice = c.device;
+    p.port.failureReason = c.reason;
+    p.keyboard.type("7");
+    p.keyboard.whenIdle([&] {
+      EXPECT_EQ(p.trimmedRow(22, 3), c.row22);
+      EXPECT_EQ(p.trimmedRow(24, 3), c.row24);
+      EXPECT_EQ(p.trimmedRow(25), "  Press any key to continue");
+      for (int row = 1; row <= 21; ++row) EXPECT_EQ(p.trimmedRow(row), "") << row;
+      EXPECT_EQ(p.trimmedRow(23), "");
+      EXPECT_EQ(p.console.cell(22, 3).foreground, 14);
+      EXPECT_EQ(p.console.cell(22, 3).background, 1);
+      p.keyboard.type("k");
+    });
+    p.run();
+    EXPECT_TRUE(formIsDrawn(p));
+  }
+}
+
+TEST(Recovery, FailuresThatKeepTheFormLeaveRow22Alone) {
+  Program p;
+  p.port.openFailure = Failure::deviceTimeout;
+  p.port.failureDevice = "/dev/ttyUSB0";
+  p.port.failureReason = "data set ready is off";
+  p.keyboard.type("7");
+  p.keyboard.whenIdle([&] {
+    EXPECT_EQ(p.trimmedRow(22), "");
+    EXPECT_EQ(p.text(24, 3, 23), "Device Timeout         ");
+    p.keyboard.type("k");
+  });
+  p.run();
+}
+
 }  // namespace
 }  // namespace rs422

@@ -8,6 +8,7 @@
 #include "support/fake_clock.hpp"
 #include "support/fake_keyboard.hpp"
 #include "support/fake_port.hpp"
+#include "support/recorder_switch.hpp"
 
 namespace rs422::testing {
 
@@ -18,7 +19,8 @@ struct Program {
   Console console;
   SessionState session;
   NullDisplay display;
-  Context ctx{session, console, keyboard, port, clock, display, recoverFromError};
+  RecorderSwitch recorder;
+  Context ctx{session, console, keyboard, port, clock, display, recoverFromError, recorder};
 
   Program() { resetSession(session); }
 

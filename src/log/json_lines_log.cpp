@@ -1,0 +1,190 @@
+#include "log/json_lines_log.hpp"
+
+#include <utility>
+
+#include "log/iso_time.hpp"
+#include "log/json_text.hpp"
+
+namespace rs422 {
+
+namespace {
+
+JsonObject bytesObject(std::string_view bytes) {
+  JsonObject object;
+  object.text("text", bytes).text("hex", hexBytes(bytes));
+  return object;
+}
+
+void bytesOrNull(JsonObject& record, std::string_view key, bool present, std::string_view bytes) {
+  if (present) {
+    record.object(key, bytesObject(bytes));
+  } else {
+    record.null(key);
+  }
+}
+
+std::string_view verdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::pass:
+      return "pass";
+    case Verdict::fail:
+      return "fail";
+    case Verdict::error:
+      return "error";
+    case Verdict::noReply:
+      break;
+  }
+  return "no reply";
+}
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+JsonObject settingsObject(const SessionState& s) {
+  JsonObject settings;
+  settings.text("port", s.portName)
+      .text("device", s.portDevice)
+      .text("baud", s.baudText)
+      .text("parity", s.parityLetter)
+      .text("data_bits", s.dataBitsText)
+      .text("protocol", s.protocolNumber == 1 ? "ASCII" : "Alt.C.")
+      .text("block_check", s.blockCheckOn == 0 ? "off" : "on")
+      .text("address", s.addressText)
+      .text("command", s.commandLetter)
+      .text("mnemonic", s.mnemonic)
+      .text("value", s.dataValueText)
+      .text("mode", s.modeText)
+      .text("expect", s.expectedData);
+  return settings;
+}
+
+JsonObject responseObject(const ResponseSummary& r) {
+  JsonObject times;
+  times.integer("count", static_cast<std::int64_t>(r.count));
+  if (r.count == 0) {
+    for (std::string_view key : {"min", "mean", "median", "p95", "p99", "max"}) times.null(key);
+    return times;
+  }
+  times.integer("min", r.minimum)
+      .real("mean", r.mean, 1)
+      .integer("median", r.median)
+      .integer("p95", r.percentile95)
+      .integer("p99", r.percentile99)
+      .integer("max", r.maximum);
+  return times;
+}
+
+}  // namespace
+
+JsonLinesLog::JsonLinesLog(LineWriter writeLine, LocalTimeSource now)
+    : writeLine_(std::move(writeLine)), now_(std::move(now)) {}
+
+JsonObject JsonLinesLog::record(std::string_view event) {
+  JsonObject record;
+  record.text("event", event).text("time", isoTime(now_()));
+  return record;
+}
+
+void JsonLinesLog::write(const JsonObject& record) {
+  if (stopped_) return;
+  if (std::optional<std::string> trouble = writeLine_(record.line())) {
+    stopped_ = true;
+    notice_ = "Exchange log stopped: " + *trouble;
+  }
+}
+
+std::string JsonLinesLog::deviceOf(std::string_view portSettings) const {
+  if (portSettings.size() < 4 || portSettings[3] < '1' || portSettings[3] > '4') return {};
+  return devices_[static_cast<std::size_t>(portSettings[3] - '1')];
+}
+
+void JsonLinesLog::started(std::string_view version, const SessionState& settings,
+                           const std::array<std::string, 4>& devices) {
+  devices_ = devices;
+  JsonObject ports;
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    ports.text("COM" + std::to_string(i + 1), devices[i]);
+  }
+  JsonObject line = record("start");
+  line.text("program", "rs422test")
+      .text("version", version)
+      .object("settings", settingsObject(settings))
+      .object("devices", ports);
+  write(line);
+}
+
+void JsonLinesLog::ended(int status, std::optional<int> signal) {
+  JsonObject line = record("end");
+  line.integer("status", status);
+  if (signal) line.integer("signal", *signal);
+  write(line);
+}
+
+void JsonLinesLog::linkChanged(const LinkEvent& event) {
+  JsonObject line = record(event.goingOnLine ? "on-line" : "off-line");
+  line.text("port", event.portSettings).text("device", deviceOf(event.portSettings));
+  if (event.goingOnLine) {
+    line.object("sent", bytesObject(event.sent)).boolean("answered", event.answered);
+    bytesOrNull(line, "received", event.answered, event.answer);
+    if (event.answered) {
+      line.integer("response_us", microsecondsOf(event.responseSeconds));
+    } else {
+      line.null("response_us");
+    }
+  }
+  write(line);
+}
+
+void JsonLinesLog::exchanged(const ExchangeEvent& event) {
+  JsonObject line = record("exchange");
+  line.text("test", event.test == TestKind::single ? "single" : "repeat")
+      .integer("attempt", event.attempt);
+  if (event.offLine) line.boolean("off_line", true);
+  bytesOrNull(line, "sent", !event.offLine, event.sent);
+  bytesOrNull(line, "received", event.replied, event.received);
+  if (event.shownResponseTime) {
+    line.text("response_time", *event.shownResponseTime);
+  } else {
+    line.null("response_time");
+  }
+  if (event.replied) {
+    line.integer("response_us", microsecondsOf(event.responseSeconds));
+  } else {
+    line.null("response_us");
+  }
+  line.text("verdict", verdictName(event.verdict));
+  if (!event.errorCode.empty()) {
+    line.text("error_code", event.errorCode).text("error_words", event.errorWords);
+  }
+  write(line);
+}
+
+void JsonLinesLog::failureHandled(const FailureEvent& event) {
+  JsonObject line = record("failure");
+  line.integer("number", event.number)
+      .text("words", event.words)
+      .text("device", event.device)
+      .text("reason", event.reason)
+      .boolean("closes_link", event.linkClosed);
+  write(line);
+}
+
+void JsonLinesLog::repeatEnded(const RepeatEndEvent& event) {
+  JsonObject line = record("repeat-end");
+  line.integer("attempts", event.attempts)
+      .integer("passes", event.passes)
+      .integer("failures", event.failures)
+      .integer("no_replies", event.noReplies)
+      .decimal("pass_rate", trimmed(event.shownPassRate))
+      .object("response_us", responseObject(event.responseMicroseconds));
+  write(line);
+}
+
+std::string JsonLinesLog::takeNotice() {
+  return std::exchange(notice_, {});
+}
+
+}  // namespace rs422

@@ -1,0 +1,82 @@
+// What the run tells its exchange log, as it happens. The core reports each event through
+// the Context's recorder and never formats a record itself; NullRecorder keeps nothing.
+//
+//   linkChanged     - going on-line (answered or not) and going off-line by the key
+//   exchanged       - one exchange of a single or a repeated test, with its verdict
+//   failureHandled  - a failure that the recovery takes over
+//   repeatEnded     - the counts and response times of a repeated test that ran to its end
+//   takeNotice      - once, the words for a log that could not be written; empty otherwise
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "session/response_statistics.hpp"
+#include "session/session_state.hpp"
+
+namespace rs422 {
+
+struct LinkEvent {
+  bool goingOnLine = true;  // false: off-line by the key; nothing is sent then
+  Text portSettings;        // "COM1:9600,N,8,1,RS,LF"
+  Text sent;                // the initialization message
+  bool answered = false;
+  Text answer;
+  double responseSeconds = 0.0;  // monotonic, from just after the send to the first byte
+};
+
+enum class TestKind { single, repeat };
+enum class Verdict { pass, fail, noReply, error };
+
+struct ExchangeEvent {
+  TestKind test = TestKind::single;
+  std::int32_t attempt = 1;
+  bool offLine = false;  // nothing was sent: the link was off-line
+  Text sent;
+  bool replied = false;
+  Text received;
+  std::optional<Text> shownResponseTime;  // as the form shows it, where it shows one
+  double responseSeconds = 0.0;           // monotonic
+  Verdict verdict = Verdict::noReply;
+  Text errorCode;   // where the reply carries the controller's error marker
+  Text errorWords;  // the code in words, where the table has them
+};
+
+struct FailureEvent {
+  std::int16_t number = 0;
+  Text words;  // as the recovery shows them
+  Text device;
+  Text reason;
+  bool linkClosed = false;  // the recovery closes the port and puts the link off-line
+};
+
+struct RepeatEndEvent {
+  std::int32_t attempts = 0;
+  std::int32_t passes = 0;
+  std::int32_t failures = 0;
+  std::int32_t noReplies = 0;
+  Text shownPassRate;  // as the form shows it: "###.##"
+  ResponseSummary responseMicroseconds;
+};
+
+class EventRecorder {
+ public:
+  virtual ~EventRecorder() = default;
+  virtual void linkChanged(const LinkEvent& event) = 0;
+  virtual void exchanged(const ExchangeEvent& event) = 0;
+  virtual void failureHandled(const FailureEvent& event) = 0;
+  virtual void repeatEnded(const RepeatEndEvent& event) = 0;
+  virtual std::string takeNotice() = 0;
+};
+
+class NullRecorder final : public EventRecorder {
+ public:
+  void linkChanged(const LinkEvent&) override {}
+  void exchanged(const ExchangeEvent&) override {}
+  void failureHandled(const FailureEvent&) override {}
+  void repeatEnded(const RepeatEndEvent&) override {}
+  std::string takeNotice() override { return {}; }
+};
+
+}  // namespace rs422

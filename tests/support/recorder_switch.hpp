@@ -1,0 +1,27 @@
+// A recorder that hands every event on to the one a test installs, or drops it.
+#pragma once
+
+#include "session/event_recorder.hpp"
+
+namespace rs422::testing {
+
+class RecorderSwitch final : public EventRecorder {
+ public:
+  EventRecorder* target = nullptr;
+
+  void linkChanged(const LinkEvent& event) override {
+    if (target != nullptr) target->linkChanged(event);
+  }
+  void exchanged(const ExchangeEvent& event) override {
+    if (target != nullptr) target->exchanged(event);
+  }
+  void failureHandled(const FailureEvent& event) override {
+    if (target != nullptr) target->failureHandled(event);
+  }
+  void repeatEnded(const RepeatEndEvent& event) override {
+    if (target != nullptr) target->repeatEnded(event);
+  }
+  std::string takeNotice() override { return target != nullptr ? target->takeNotice() : ""; }
+};
+
+}  // namespace rs422::testing
