@@ -6,14 +6,13 @@
 
 namespace rs422 {
 
-int runTool(const Platform& platform, EventRecorder* recorder) {
+int runTool(const Platform& platform, const RunOptions& options) {
   SessionState session;
   NullRecorder noRecorder;
-  Context ctx{session,           platform.console,
-              platform.keyboard, platform.port,
-              platform.clock,    platform.display,
-              recoverFromError,  recorder != nullptr ? *recorder : noRecorder};
-  resetSession(session);
+  EventRecorder& recorder = options.recorder != nullptr ? *options.recorder : noRecorder;
+  Context ctx{session,        platform.console, platform.keyboard, platform.port,
+              platform.clock, platform.display, recoverFromError,  recorder};
+  startSession(options.startSettings, session);
   try {
     return runMainLoop(ctx);
   } catch (const TerminationRequest& request) {

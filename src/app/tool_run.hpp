@@ -2,6 +2,7 @@
 // failures handed to the error recovery, the main loop until "X" or a termination request.
 #pragma once
 
+#include "app/start_settings.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/display.hpp"
@@ -19,9 +20,14 @@ struct Platform {
   Display& display;
 };
 
+// What a command line adds to the run; with none, the form's fixed start values and no log.
+struct RunOptions {
+  StartSettings startSettings;  // checked already: they start a session without a refusal
+  EventRecorder* recorder = nullptr;
+};
+
 // The exit status: 0 after "X", 128 + the signal after a termination request. Any other
-// exception goes to the caller, which restores its platform and reports it. The run's events
-// go to `recorder`, when there is one.
-int runTool(const Platform& platform, EventRecorder* recorder = nullptr);
+// exception goes to the caller, which restores its platform and reports it.
+int runTool(const Platform& platform, const RunOptions& options = {});
 
 }  // namespace rs422

@@ -1,0 +1,231 @@
+#include "app/command_line.hpp"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <string_view>
+
+#include "app/config_file.hpp"
+#include "app/usage_message.hpp"
+#include "platform/port_settings.hpp"
+#include "project_version.hpp"
+
+namespace rs422 {
+
+namespace {
+
+// A start setting: its option (and name in a config file) and where it goes.
+struct SettingOption {
+  std::string_view name;
+  std::optional<GivenValue> StartSettings::*field;
+  std::string_view typeName;
+  std::string_view description;
+};
+
+constexpr std::array<SettingOption, 11> kSettingOptions{{
+    {"port", &StartSettings::port, "com1..com4", "port"},
+    {"baud", &StartSettings::baud, "1200|2400|4800|9600", "baud rate"},
+    {"parity", &StartSettings::parity, "N|O|E", "parity: N with 8 data bits, O, E with 7"},
+    {"protocol", &StartSettings::protocol, "ascii|altc", "protocol: ASCII or Alt.C."},
+    {"block-check", &StartSettings::blockCheck, "on|off", "block check"},
+    {"address", &StartSettings::address, "1..99", "controller address"},
+    {"command", &StartSettings::command, "read|write", "command; write comes with SP"},
+    {"mnemonic", &StartSettings::mnemonic, "MN", "WH IS PV SP OP (read), SP OP MM AM (write)"},
+    {"value", &StartSettings::value, "DATA", "data value of a write: 0 or up to 99999"},
+    {"mode", &StartSettings::mode, "single|repeat", "what the space bar runs"},
+    {"expect", &StartSettings::expect, "DATA", "data the repeated test expects, up to 8"},
+}};
+
+// What the arguments, or a config file, gave.
+struct Given {
+  StartSettings settings;
+  std::array<std::optional<GivenValue>, 4> devices;
+  std::optional<GivenValue> log;
+};
+
+struct Flags {
+  Given given;
+  std::optional<std::string> device;
+  std::optional<std::string> config;
+  bool help = false;
+  bool version = false;
+  bool list = false;
+};
+
+std::string deviceName(std::size_t index) {
+  return "com" + std::to_string(index + 1);
+}
+
+// The value that a config file entry named `name` goes to; nullptr for an unknown name.
+std::optional<GivenValue>* fieldNamed(Given& given, std::string_view name) {
+  for (const SettingOption& option : kSettingOptions) {
+    if (option.name == name) return &(given.settings.*option.field);
+  }
+  for (std::size_t i = 0; i < given.devices.size(); ++i) {
+    if (deviceName(i) == name) return &given.devices[i];
+  }
+  if (name == "log") return &given.log;
+  return nullptr;
+}
+
+CLI::Option* addValue(CLI::App& app, std::string_view name, std::optional<GivenValue>& target,
+                      std::string_view description) {
+  const std::string option = "--" + std::string(name);
+  return app
+      .add_option_function<std::string>(
+          option,
+          [&target, option](const std::string& text) {
+            target = GivenValue{text, option};
+          },
+          std::string(description))
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+void defineOptions(CLI::App& app, Flags& flags) {
+  app.set_help_flag();
+  app.allow_extras();
+  app.get_formatter()->column_width(28);
+  app.add_flag("-h,--help", flags.help, "print this help and exit")->disable_flag_override();
+  app.add_flag("--version", flags.version, "print name and version and exit")
+      ->disable_flag_override();
+  app.add_flag("--list", flags.list, "print the serial devices and exit (opens none)")
+      ->disable_flag_override();
+  app.add_option("DEVICE", flags.device, "the device of COM1, as --com1")->type_name("");
+  for (std::size_t i = 0; i < flags.given.devices.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    addValue(app, deviceName(i), flags.given.devices[i],
+             "the device of COM" + n + ", in place of $RS422_COM" + n)
+        ->type_name("PATH");
+  }
+  app.add_option("--config", flags.config, "read settings and devices from an INI file")
+      ->type_name("FILE");
+  addValue(app, "log", flags.given.log, "append a JSON line for every event to FILE")
+      ->type_name("FILE");
+  for (const SettingOption& setting : kSettingOptions) {
+    addValue(app, setting.name, flags.given.settings.*setting.field, setting.description)
+        ->type_name(std::string(setting.typeName))
+        ->group("Start settings");
+  }
+  app.footer(R"(With no arguments the form starts from its fixed start values. COM1 to COM4
+open $RS422_COM1 to $RS422_COM4, or /dev/ttyS0 to /dev/ttyS3 where these are
+not set; a device on the command line wins over the config file, and the file
+over the environment.
+
+The config file holds NAME = VALUE lines, NAME an option above without its
+dashes (port, baud, ..., com1, log); ";" or "#" begins a comment; a value with
+spaces goes in quotes. Options on the command line win over the file.
+
+Exit status: 0 after X, --help, --version or --list; 1 when there is no
+terminal; 2 for a command line that is refused; 128 + n after signal n.)");
+}
+
+// A config file's entries, each into its field.
+std::string readConfig(const std::string& path, Given& fromFile) {
+  const ConfigRead read = readConfigFile(path);
+  if (!read.error.empty()) return "--config " + read.error;
+  for (const ConfigEntry& entry : read.entries) {
+    const std::string at = "--config " + path + ":" + std::to_string(entry.line) + ": ";
+    std::optional<GivenValue>* field = fieldNamed(fromFile, entry.name);
+    if (field == nullptr) return at + entry.name + ": no such setting";
+    *field = GivenValue{entry.value, at + entry.name};
+  }
+  return {};
+}
+
+void fillFrom(std::optional<GivenValue>& value, const std::optional<GivenValue>& fallback) {
+  if (!value) value = fallback;
+}
+
+// The command line's values, and where it has none those of the file.
+Given merged(Given flags, const Given& file) {
+  for (const SettingOption& option : kSettingOptions) {
+    fillFrom(flags.settings.*option.field, file.settings.*option.field);
+  }
+  for (std::size_t i = 0; i < flags.devices.size(); ++i)
+    fillFrom(flags.devices[i], file.devices[i]);
+  fillFrom(flags.log, file.log);
+  return flags;
+}
+
+std::string emptyPathError(const Given& given) {
+  for (const std::optional<GivenValue>& device : given.devices) {
+    if (device && device->text.empty()) return device->origin + ": wants a device path";
+  }
+  if (given.log && given.log->text.empty()) return given.log->origin + ": wants a file name";
+  return {};
+}
+
+ParsedCommandLine refused(std::string error) {
+  ParsedCommandLine parsed;
+  parsed.error = std::move(error);
+  return parsed;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  CLI::App app;
+  Flags flags;
+  defineOptions(app, flags);
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    return refused(usageMessage(error));
+  }
+  ParsedCommandLine parsed;
+  CommandLine& result = parsed.commandLine;
+  if (flags.help || flags.version) {
+    result.action = flags.help ? ProgramAction::showHelp : ProgramAction::showVersion;
+    return parsed;
+  }
+  if (std::string extra = leftOverMessage(app.remaining()); !extra.empty()) return refused(extra);
+  if (flags.device) {
+    if (flags.given.devices[0]) return refused("DEVICE and --com1 both name the device of COM1");
+    flags.given.devices[0] = GivenValue{*flags.device, "DEVICE"};
+  }
+
+  Given fromFile;
+  if (flags.config) {
+    if (std::string error = readConfig(*flags.config, fromFile); !error.empty()) {
+      return refused(error);
+    }
+  }
+  const Given given = merged(flags.given, fromFile);
+  if (std::string error = emptyPathError(given); !error.empty()) return refused(error);
+  SessionState scratch;
+  if (std::optional<std::string> error = startSession(given.settings, scratch)) {
+    return refused(*error);
+  }
+
+  result.action = flags.list ? ProgramAction::listDevices : ProgramAction::runForm;
+  result.settings = given.settings;
+  for (std::size_t i = 0; i < given.devices.size(); ++i) {
+    if (given.devices[i]) result.portDevices[i] = given.devices[i]->text;
+  }
+  if (given.log) result.logPath = given.log->text;
+  return parsed;
+}
+
+std::string commandLineHelp() {
+  CLI::App app("rs422test " + std::string(kProjectVersion) +
+                   ": bench tool for the RS-422 link of the 7K2T process controller",
+               "rs422test");
+  Flags flags;
+  defineOptions(app, flags);
+  return app.help();
+}
+
+std::string versionLine() {
+  return "rs422test " + std::string(kProjectVersion);
+}
+
+std::string portDevicePath(const CommandLine& commandLine, int portNumber,
+                           const EnvironmentLookup& environment) {
+  const auto index = static_cast<std::size_t>(portNumber - 1);
+  if (index < commandLine.portDevices.size() && commandLine.portDevices[index]) {
+    return *commandLine.portDevices[index];
+  }
+  return devicePathFor(portNumber, environment);
+}
+
+}  // namespace rs422

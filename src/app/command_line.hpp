@@ -1,0 +1,45 @@
+// The command line of rs422test, read with CLI11. With no arguments the program is the form
+// with its fixed start values; every argument is opt-in.
+//
+//   parseCommandLine  - the arguments (after the program name) to what the program does, or
+//                       the one line that refuses them
+//   commandLineHelp   - the usage that --help prints
+//   portDevicePath    - the device of COMn: the command line's or the config file's, else
+//                       $RS422_COMn, else /dev/ttyS(n-1)
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/start_settings.hpp"
+
+namespace rs422 {
+
+enum class ProgramAction { runForm, showHelp, showVersion, listDevices };
+
+struct CommandLine {
+  ProgramAction action = ProgramAction::runForm;
+  StartSettings settings;  // checked: they start a session without a refusal
+  std::array<std::optional<std::string>, 4> portDevices;
+  std::optional<std::string> logPath;
+};
+
+struct ParsedCommandLine {
+  CommandLine commandLine;
+  std::string error;  // empty when the arguments are good
+};
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+std::string commandLineHelp();
+// "rs422test 1.0.0"
+std::string versionLine();
+
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+std::string portDevicePath(const CommandLine& commandLine, int portNumber,
+                           const EnvironmentLookup& environment);
+
+}  // namespace rs422

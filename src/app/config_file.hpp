@@ -1,0 +1,27 @@
+// A file of settings in CLI11's INI format, read line by line so that a refusal can name
+// its line: "NAME = VALUE" (a value in quotes may hold spaces), comments after ";" or "#",
+// and no section but [default]. Which names are known is the command line's business.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rs422 {
+
+struct ConfigEntry {
+  int line = 0;  // from 1
+  std::string name;
+  std::string value;
+};
+
+struct ConfigRead {
+  std::vector<ConfigEntry> entries;
+  std::string error;  // "bench.ini:3: ..." or "bench.ini: No such file or directory"
+};
+
+ConfigRead readConfigFile(const std::string& path);
+// The same for text already read; `path` names it in the errors.
+ConfigRead parseConfigText(const std::string& path, std::string_view text);
+
+}  // namespace rs422

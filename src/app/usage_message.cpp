@@ -1,0 +1,39 @@
+#include "app/usage_message.hpp"
+
+#include <CLI/CLI.hpp>
+#include <string_view>
+
+namespace rs422 {
+
+namespace {
+
+bool endsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+std::string usageMessage(const CLI::ParseError& error) {
+  const std::string_view what = error.what();
+  // "--baud: 1 required TEXT missing"
+  if (endsWith(what, " missing") && what.find(':') != std::string_view::npos) {
+    return std::string(what.substr(0, what.find(':'))) + ": wants a value";
+  }
+  // "help was given a disallowed flag override"
+  constexpr std::string_view kOverride = " was given a disallowed flag override";
+  if (endsWith(what, kOverride)) {
+    return "--" + std::string(what.substr(0, what.size() - kOverride.size())) + ": takes no value";
+  }
+  return std::string(what);
+}
+
+std::string leftOverMessage(const std::vector<std::string>& remaining) {
+  if (remaining.empty()) return {};
+  const std::string& first = remaining.front();
+  if (first.size() > 1 && first.front() == '-') {
+    return first.substr(0, first.find('=')) + ": unknown option";
+  }
+  return first + ": unexpected argument";
+}
+
+}  // namespace rs422

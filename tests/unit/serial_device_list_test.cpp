@@ -1,0 +1,103 @@
+#include "platform/posix/serial_device_list.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+
+namespace rs422 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small machine laid out as sysfs and /dev show it: a USB adapter with its by-id link, a
+// USB modem without one, a built-in UART behind the serial core's own devices as newer
+// kernels have it, an older UART tied straight to its platform device, a UART port with no
+// UART, and ttys with no device.
+class FakeMachine : public ::testing::Test {
+ protected:
+  fs::path root;
+  fs::path sys;
+  fs::path dev;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/rs422sysfs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    sys = root / "sys";
+    dev = root / "dev";
+    driver("usb-serial", "ftdi_sio");
+    driver("usb", "cdc_acm");
+    driver("serial-base", "port");
+    driver("serial-base", "ctrl");
+    driver("pnp", "serial");
+    driver("platform", "serial8250");
+
+    const fs::path usb = sys / "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0";
+    tty("ttyUSB0", usb / "ttyUSB0", "usb-serial/drivers/ftdi_sio");
+    tty("ttyACM0", sys / "devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0", "usb/drivers/cdc_acm");
+    const fs::path pnp = sys / "devices/pnp0/00:04";
+    bind(pnp, "pnp/drivers/serial");
+    bind(pnp / "00:04:0", "serial-base/drivers/ctrl");
+    tty("ttyS0", pnp / "00:04:0/00:04:0.0", "serial-base/drivers/port", "4");
+    tty("ttyS10", sys / "devices/platform/serial8250/tty10", "platform/drivers/serial8250", "4");
+    tty("ttyS1", sys / "devices/platform/serial8250/tty1", "platform/drivers/serial8250", "0");
+    fs::create_directories(sys / "class/tty/tty0");
+    fs::create_directories(sys / "class/tty/ptmx");
+
+    fs::create_directories(dev / "serial/by-id");
+    fs::create_symlink("../../ttyUSB0",
+                       dev / "serial/by-id/usb-FTDI_FT232R_USB_UART_A10K-if00-port0");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void driver(const std::string& bus, const std::string& name) {
+    fs::create_directories(sys / "bus" / bus / "drivers" / name);
+  }
+  // A `driver` link from a device to a driver directory under sys/bus, relative as in sysfs.
+  void bind(const fs::path& device, const std::string& driverUnderBus) {
+    fs::create_directories(device);
+    fs::create_directory_symlink(fs::relative(sys / "bus" / driverUnderBus, device),
+                                 device / "driver");
+  }
+  void tty(const std::string& name, const fs::path& device, const std::string& driverUnderBus,
+           const std::string& type = "") {
+    bind(device, driverUnderBus);
+    const fs::path entry = sys / "class/tty" / name;
+    fs::create_directories(entry);
+    fs::create_directory_symlink(fs::relative(device, entry), entry / "device");
+    if (!type.empty()) std::ofstream(entry / "type") << type << "\n";
+  }
+};
+
+TEST_F(FakeMachine, ListsTheDevicesWithTheirByIdNamesAndDrivers) {
+  const std::vector<SerialDevice> devices = listSerialDevices(sys, dev);
+  const std::string d = dev.string();
+  const std::vector<std::vector<std::string>> want{
+      {d + "/ttyACM0", "", "cdc_acm"},
+      {d + "/ttyS0", "", "serial"},
+      {d + "/ttyS10", "", "serial8250"},
+      {d + "/ttyUSB0", d + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K-if00-port0", "ftdi_sio"},
+  };
+  ASSERT_EQ(devices.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(devices[i].path, want[i][0]);
+    EXPECT_EQ(devices[i].byIdPath, want[i][1]);
+    EXPECT_EQ(devices[i].driver, want[i][2]);
+  }
+  // In columns: the path, the by-id name or "-", the driver.
+  const std::string gap(want[3][1].size() + 1, ' ');
+  EXPECT_EQ(serialDeviceLines(devices), d + "/ttyACM0  -" + gap + "cdc_acm\n" +  //
+                                            d + "/ttyS0    -" + gap + "serial\n" + d +
+                                            "/ttyS10   -" + gap + "serial8250\n" + d +
+                                            "/ttyUSB0  " + want[3][1] + "  ftdi_sio\n");
+}
+
+TEST_F(FakeMachine, AMachineWithoutSysfsOrDevicesListsNothing) {
+  EXPECT_TRUE(listSerialDevices(root / "nothing", root / "nothing").empty());
+  EXPECT_EQ(serialDeviceLines({}), "");
+}
+
+}  // namespace
+}  // namespace rs422
