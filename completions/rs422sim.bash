@@ -25,7 +25,7 @@ _rs422sim() {
       --late | --late-percent | --error | --flood | --flood-every)
       return ;;
   esac
-  COMPREPLY=($(compgen -W "--help --address --value --link --device --baud --parity \
+  COMPREPLY=($(compgen -W "-h --help --version --address --value --link --device --baud --parity \
     --data-bits --no-wire-time --log --exit-with-pid --seed --delay --jitter --drop --garble \
     --split --late --late-percent --error --flood --flood-every" -- "$cur"))
 }

@@ -97,6 +97,10 @@ int main(int argc, char** argv) {
     std::cout << rs422::helpText();
     return 0;
   }
+  if (options.version) {
+    std::cout << rs422::versionText() << "\n";
+    return 0;
+  }
 
   std::ofstream logFile;
   if (!options.logPath.empty()) {

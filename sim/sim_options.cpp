@@ -1,13 +1,15 @@
 #include "sim_options.hpp"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <functional>
-#include <optional>
 #include <string_view>
 
+#include "app/usage_message.hpp"
 #include "controller.hpp"
+#include "project_version.hpp"
 
 namespace rs422 {
 namespace {
@@ -28,13 +30,8 @@ bool parsePercent(const std::string& text, double& out) {
   return error == std::errc() && at == end && !text.empty() && out >= 0.0 && out <= 100.0;
 }
 
+// Sets a value; returns an error text, empty when the value is good.
 using Setter = std::function<std::string(SimOptions&, const std::string&)>;
-
-struct OptionRule {
-  std::string_view name;
-  bool takesValue;
-  Setter set;  // returns an error text, empty when the value is good
-};
 
 Setter milliseconds(int FaultSettings::*field) {
   return [field](SimOptions& o, const std::string& v) -> std::string {
@@ -132,93 +129,57 @@ Setter text(std::string SimOptions::*field) {
   };
 }
 
-const std::vector<OptionRule>& optionRules() {
-  static const std::vector<OptionRule> rules{
-      {"--help", false,
-       [](SimOptions& o, const std::string&) {
-         o.help = true;
-         return std::string();
-       }},
-      {"--address", true, setAddress},
-      {"--value", true, setValue},
-      {"--link", true, text(&SimOptions::linkPath)},
-      {"--device", true, text(&SimOptions::devicePath)},
-      {"--log", true, text(&SimOptions::logPath)},
-      {"--baud", true, setBaud},
-      {"--parity", true, setParity},
-      {"--data-bits", true, setDataBits},
-      {"--no-wire-time", false,
-       [](SimOptions& o, const std::string&) {
-         o.wireTime = false;
-         return std::string();
-       }},
-      {"--seed", true, setSeed},
-      {"--delay", true, milliseconds(&FaultSettings::delayMs)},
-      {"--jitter", true, milliseconds(&FaultSettings::jitterMs)},
-      {"--drop", true, percent(&FaultSettings::dropPercent)},
-      {"--garble", true, percent(&FaultSettings::garblePercent)},
-      {"--split", true, milliseconds(&FaultSettings::splitMs)},
-      {"--late", true, milliseconds(&FaultSettings::lateMs)},
-      {"--late-percent", true, percent(&FaultSettings::latePercent)},
-      {"--error", true, setError},
-      {"--flood", true, setFlood},
-      {"--flood-every", true, setFloodEvery},
-      {"--exit-with-pid", true, setPid},
+struct ValueOption {
+  std::string_view name;
+  std::string_view typeName;
+  Setter set;
+  std::string_view description;
+  std::string_view group;
+};
+
+constexpr std::string_view kFaults =
+    "Faults (all choices come from one generator seeded with --seed)";
+
+const std::vector<ValueOption>& valueOptions() {
+  static const std::vector<ValueOption> options{
+      {"--address", "AA", setAddress, "own address, two characters (default 01)", ""},
+      {"--value", "MN=TEXT", setValue, "start value of a parameter, up to 8 bytes (repeats)", ""},
+      {"--link", "PATH", text(&SimOptions::linkPath),
+       "a symbolic link to the pty, removed at the end", ""},
+      {"--device", "PATH", text(&SimOptions::devicePath),
+       "serve this serial port (raw, CLOCAL, 1 stop bit)", ""},
+      {"--baud", "N", setBaud, "1200 2400 4800 9600 19200 38400 (default 9600)", ""},
+      {"--parity", "N|O|E", setParity, "parity of --device (default N)", ""},
+      {"--data-bits", "7|8", setDataBits, "data bits of --device (default 8)", ""},
+      {"--log", "FILE", text(&SimOptions::logPath),
+       "write the log there instead of standard output", ""},
+      {"--exit-with-pid", "PID", setPid, "end when process PID has gone (looked at every 1 s)", ""},
+      {"--seed", "N", setSeed, "seed of the fault choices (default 1)", kFaults},
+      {"--delay", "MS", milliseconds(&FaultSettings::delayMs), "every reply waits MS milliseconds",
+       kFaults},
+      {"--jitter", "MS", milliseconds(&FaultSettings::jitterMs),
+       "plus 0 to MS milliseconds, uniform", kFaults},
+      {"--drop", "PERCENT", percent(&FaultSettings::dropPercent), "share of replies not sent",
+       kFaults},
+      {"--garble", "PERCENT", percent(&FaultSettings::garblePercent),
+       "share of replies with one bit of one byte flipped", kFaults},
+      {"--split", "MS", milliseconds(&FaultSettings::splitMs),
+       "send each reply in two halves, the second MS later", kFaults},
+      {"--late", "MS", milliseconds(&FaultSettings::lateMs),
+       "late replies go MS after their message, not the delay", kFaults},
+      {"--late-percent", "PERCENT", percent(&FaultSettings::latePercent),
+       "share of replies late with --late (default 100)", kFaults},
+      {"--error", "EE", setError, "answer every command (not inits) with error EE", kFaults},
+      {"--flood", "BYTES", setFlood, "unsolicited capitals and digits after each init answer",
+       kFaults},
+      {"--flood-every", "MS", setFloodEvery, "flood every MS milliseconds instead", kFaults},
   };
-  return rules;
+  return options;
 }
 
-const OptionRule* ruleFor(std::string_view name) {
-  for (const OptionRule& rule : optionRules()) {
-    if (rule.name == name) return &rule;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
-  ParsedOptions parsed;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string name = arguments[i];
-    std::optional<std::string> value;
-    if (std::size_t equals = name.find('=');
-        name.starts_with("--") && equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    const OptionRule* rule = ruleFor(name);
-    if (rule == nullptr) {
-      parsed.error = "unknown option " + arguments[i];
-      return parsed;
-    }
-    if (rule->takesValue && !value) {
-      if (i + 1 == arguments.size()) {
-        parsed.error = name + " wants a value";
-        return parsed;
-      }
-      value = arguments[++i];
-    } else if (!rule->takesValue && value) {
-      parsed.error = name + " takes no value";
-      return parsed;
-    }
-    std::string error = rule->set(parsed.options, value.value_or(""));
-    if (!error.empty()) {
-      parsed.error = name + " " + error;
-      return parsed;
-    }
-  }
-  if (!parsed.options.linkPath.empty() && !parsed.options.devicePath.empty()) {
-    parsed.error = "--link and --device exclude each other";
-  }
-  return parsed;
-}
-
-std::string helpText() {
-  return R"(usage: rs422sim [options]
-
-Plays the 7K2T controller on a pseudo-terminal (its path is printed on the first line of
-standard output) or, with --device, on a serial port. Answers both framings at once:
+constexpr std::string_view kDescription =
+    R"(rs422sim: plays the 7K2T controller on a pseudo-terminal (its path is printed on the
+first line of standard output) or, with --device, on a serial port. Answers both framings:
   protocol 1 (ASCII)   init   ^D^B AA ^E ^C x        command  ^B L MN 1 [+DATA] ^C x
   protocol 2 (Alt.C.)  init   *\ AA ? CR x           command  \ L MN 1 [+DATA] CR x
 where x is the block check (sum of the byte codes mod 128) or "b" / a line feed without one.
@@ -236,40 +197,88 @@ Error codes: 01 command letter not R or W, or no "1" after the mnemonic; 02 unkn
   mnemonic; 03 unknown write mnemonic; 04 data after a read; 07 write without "+";
   20 nothing after "+"; 23 more than 5 data characters; for SP and OP (a sign, digits and
   one decimal point): 10 other character, 21 more than one point, 22 nothing after the
-  point; 15 block check does not match (also for an init to the own address).
+  point; 15 block check does not match (also for an init to the own address).)";
 
-Options:
-  --help                 this text
-  --address AA           own address, two characters (default 01)
-  --value MN=TEXT        start value of a parameter, at most 8 characters (repeatable)
-  --link PATH            also make a symbolic link PATH to the pseudo-terminal (removed
-                         at the end)
-  --device PATH          serve this serial port (raw, CLOCAL, one stop bit) instead
-  --baud N               1200 2400 4800 9600 19200 38400 (default 9600)
-  --parity N|O|E         parity of --device (default N)
-  --data-bits 7|8        data bits of --device (default 8)
-  --no-wire-time         send at once; by default output is paced at the time of a
-                         character at --baud (start, data, parity, stop bits: 10 for 8N1)
-  --log FILE             write the log there instead of standard output
-  --exit-with-pid PID    end when process PID has gone (checked once a second)
-Faults (all choices come from one generator seeded with --seed, so runs repeat):
-  --seed N               seed of the fault choices (default 1)
-  --delay MS             every reply waits MS milliseconds
-  --jitter MS            plus 0 to MS milliseconds, uniform
-  --drop PERCENT         share of replies not sent
-  --garble PERCENT       share of replies with one bit of one byte flipped
-  --split MS             send each reply in two halves, the second MS later
-  --late MS              late replies go MS after their message instead of the delay
-                         (beyond 2000 the tool has given up and finds them later)
-  --late-percent PERCENT share of replies that are late with --late (default 100)
-  --error EE             answer every command with error code EE (inits stay normal)
-  --flood BYTES          send BYTES unsolicited capitals and digits after every answer to
-                         an initialization, or with --flood-every every MS milliseconds
-  --flood-every MS       flood periodically instead
+constexpr std::string_view kFooter =
+    R"(Pacing: a character takes its time at --baud (start, data, parity and stop
+bits: 10 for 8N1). A late reply beyond 2000 ms comes after the tool has given
+up on it, and the tool's next exchange finds it.
 
-The log has one line per message received: time, rx bytes, and what was sent, with
-control bytes written <hh>; at the end a summary line. SIGINT and SIGTERM end it cleanly.
-)";
+The log has one line per message received: time, rx bytes, and what was sent,
+with control bytes written <hh>; at the end a summary line. SIGINT and SIGTERM
+end it cleanly.)";
+
+// Every option of the simulator, each value checked and set on `options` as it is parsed.
+void defineOptions(CLI::App& app, SimOptions& options) {
+  app.set_help_flag();
+  app.description(std::string(kDescription));
+  app.footer(std::string(kFooter));
+  app.get_formatter()->column_width(26);
+  app.add_flag("-h,--help", options.help, "this text")->disable_flag_override();
+  app.add_flag("--version", options.version, "print name and version")->disable_flag_override();
+  app.add_flag_callback(
+         "--no-wire-time", [&options] { options.wireTime = false; },
+         "send at once, unpaced by the character time")
+      ->disable_flag_override();
+  for (const ValueOption& rule : valueOptions()) {
+    const std::string name(rule.name);
+    const auto check = [&options, name, set = rule.set](const std::string& value) {
+      if (std::string error = set(options, value); !error.empty()) {
+        throw CLI::ValidationError(name, error);
+      }
+    };
+    CLI::Option* option = nullptr;
+    if (rule.name == "--value") {
+      // Repeatable: every one in order, each a single argument.
+      option = app.add_option_function<std::vector<std::string>>(
+                      name,
+                      [check](const std::vector<std::string>& values) {
+                        for (const std::string& value : values) check(value);
+                      },
+                      std::string(rule.description))
+                   ->expected(1)
+                   ->allow_extra_args(false)
+                   ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    } else {
+      option = app.add_option_function<std::string>(name, check, std::string(rule.description))
+                   ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
+    option->type_name(std::string(rule.typeName));
+    option->group(rule.group.empty() ? "Options" : std::string(rule.group));
+  }
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
+  ParsedOptions parsed;
+  CLI::App app("", "rs422sim");
+  defineOptions(app, parsed.options);
+  app.allow_extras();
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    parsed.error = usageMessage(error);
+    return parsed;
+  }
+  parsed.error = leftOverMessage(app.remaining());
+  if (parsed.error.empty() && !parsed.options.linkPath.empty() &&
+      !parsed.options.devicePath.empty()) {
+    parsed.error = "--link and --device exclude each other";
+  }
+  return parsed;
+}
+
+std::string helpText() {
+  CLI::App app("", "rs422sim");
+  SimOptions options;
+  defineOptions(app, options);
+  return app.help();
+}
+
+std::string versionText() {
+  return "rs422sim " + std::string(kProjectVersion);
 }
 
 }  // namespace rs422

@@ -25,6 +25,7 @@ struct SimOptions {
   int floodEveryMs = 0;  // 0: a flood follows every answer to an initialization
   long exitWithPid = 0;  // 0: none
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {
@@ -32,8 +33,11 @@ struct ParsedOptions {
   std::string error;  // empty when the command line is good
 };
 
+// The arguments after the program name, read with CLI11.
 ParsedOptions parseOptions(const std::vector<std::string>& arguments);
 
 std::string helpText();
+// "rs422sim 1.0.0"
+std::string versionText();
 
 }  // namespace rs422

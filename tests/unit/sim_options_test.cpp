@@ -87,6 +87,8 @@ TEST(SimOptions, TakesEveryFlagInBothSpellings) {
   EXPECT_EQ(o.floodEveryMs, 500);
   EXPECT_EQ(o.exitWithPid, 1234);
   EXPECT_TRUE(parseOptions({"--help"}).options.help);
+  EXPECT_TRUE(parseOptions({"-h"}).options.help);
+  EXPECT_TRUE(parseOptions({"--version"}).options.version);
   EXPECT_EQ(parseOptions({"--device", "/dev/ttyUSB0"}).options.devicePath, "/dev/ttyUSB0");
 }
 
@@ -131,11 +133,11 @@ TEST(SimOptions, RefusesBadValuesNamingTheFlag) {
 TEST(SimOptions, HelpNamesEveryFlag) {
   std::string help = helpText();
   for (const char* flag :
-       {"--help",          "--address",    "--value",     "--link",         "--device",
-        "--baud",          "--parity",     "--data-bits", "--no-wire-time", "--log",
-        "--exit-with-pid", "--seed",       "--delay",     "--jitter",       "--drop",
-        "--garble",        "--split",      "--late",      "--late-percent", "--error",
-        "--flood",         "--flood-every"}) {
+       {"--help",   "--version",       "--address",    "--value",     "--link",
+        "--device", "--baud",          "--parity",     "--data-bits", "--no-wire-time",
+        "--log",    "--exit-with-pid", "--seed",       "--delay",     "--jitter",
+        "--drop",   "--garble",        "--split",      "--late",      "--late-percent",
+        "--error",  "--flood",         "--flood-every"}) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   }
 }
