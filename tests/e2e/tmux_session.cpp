@@ -27,6 +27,15 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
+std::string toolCommandWith(const std::vector<std::string>& arguments) {
+  std::string command =
+      "env RS422_COM2=/nonexistent/com2 RS422_COM3=/nonexistent/com3"
+      " RS422_COM4=/nonexistent/com4 " +
+      quoted(RS422TEST_PATH);
+  for (const std::string& argument : arguments) command += " " + quoted(argument);
+  return command;
+}
+
 std::string toolCommand(const std::string& com1) {
   return "env RS422_COM1=" + quoted(com1) +
          " RS422_COM2=/nonexistent/com2 RS422_COM3=/nonexistent/com3"

@@ -142,5 +142,7 @@ class EndToEnd : public ::testing::Test {
 // The shell command that runs rs422test with COM1 on `com1` and COM2 to COM4 on names that
 // do not exist, so that no test ever reaches the machine's own ports.
 std::string toolCommand(const std::string& com1);
+// The same with `arguments` on its command line and COM1 left to them.
+std::string toolCommandWith(const std::vector<std::string>& arguments);
 
 }  // namespace rs422::e2e
