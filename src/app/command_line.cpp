@@ -83,6 +83,7 @@ CLI::Option* addValue(CLI::App& app, std::string_view name, std::optional<GivenV
 void defineOptions(CLI::App& app, Flags& flags) {
   app.set_help_flag();
   app.allow_extras();
+  app.allow_windows_style_options(false);  // a path such as /dev/ttyUSB0 is no option anywhere
   app.get_formatter()->column_width(28);
   app.add_flag("-h,--help", flags.help, "print this help and exit")->disable_flag_override();
   app.add_flag("--version", flags.version, "print name and version and exit")
