@@ -30,7 +30,7 @@ constexpr std::array<SettingOption, 11> kSettingOptions{{
     {"address", &StartSettings::address, "1..99", "controller address"},
     {"command", &StartSettings::command, "read|write", "command; write comes with SP"},
     {"mnemonic", &StartSettings::mnemonic, "MN", "WH IS PV SP OP (read), SP OP MM AM (write)"},
-    {"value", &StartSettings::value, "DATA", "data value of a write: 0 or up to 99999"},
+    {"value", &StartSettings::value, "DATA", "data value of a write, as typed after V"},
     {"mode", &StartSettings::mode, "single|repeat", "what the space bar runs"},
     {"expect", &StartSettings::expect, "DATA", "data the repeated test expects, up to 8"},
 }};
