@@ -65,13 +65,20 @@ void recordFailure(Context& ctx, const PlatformFailure& failure) {
                                failure.device(), failure.reason(), closesLink(failure.failure())});
 }
 
+// The device and the system's reason as the screen may show them: a control code in a device
+// name would act on the screen, so it shows as "?".
+std::string shownDetail(const PlatformFailure& failure) {
+  std::string detail = failure.detail();
+  for (char& c : detail) {
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  }
+  return detail;
+}
+
 // Row 22 of the cleared screen: the device and the system's reason, kept to the row.
 void showFailureDetail(Console& console, const PlatformFailure& failure) {
-  std::string detail = failure.detail();
+  const std::string detail = shownDetail(failure);
   if (detail.empty()) return;
-  for (char& c : detail) {
-    if (static_cast<unsigned char>(c) < 32) c = '?';  // a control code would act on the screen
-  }
   console.moveCursor(22, 3);
   console.writeText(std::string_view(detail).substr(0, kColumns - 2));
 }
@@ -113,7 +120,7 @@ void recoverFromError(Context& ctx, const PlatformFailure& failure) {
   }
   console.writeNumber(failure.number());
   std::string explanation(failureName(failure.failure()));
-  if (!failure.detail().empty()) explanation.append(": ").append(failure.detail());
+  if (!failure.detail().empty()) explanation.append(": ").append(shownDetail(failure));
   // Keep to row 24: row 25 holds the key prompt.
   const auto room = static_cast<std::size_t>(kColumns - console.cursorColumn() + 1);
   console.writeText(explanation.substr(0, room));

@@ -160,6 +160,8 @@ TEST(Recovery, AClearedScreenShowsTheDeviceAndTheSystemsReasonOnRow22) {
        (longPath + ": No such file or directory").substr(0, 78), "Wrong Com Port"},
       {Failure::deviceUnavailable, "/tmp/a\fb\n", "No such file or directory",
        "/tmp/a?b?: No such file or directory", "Wrong Com Port"},
+      {Failure::permissionDenied, "/tmp/a\fb", "Permission denied", "/tmp/a?b: Permission denied",
+       " 70 Permission denied: /tmp/a?b: Permission denied"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row22);

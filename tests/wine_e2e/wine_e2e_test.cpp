@@ -188,8 +188,9 @@ TEST_F(WineEndToEnd, APortWithNoDeviceBehindItIsReported) {
   ASSERT_TRUE(tmux.waitForText(24, 3, "Wrong Com Port"));
   EXPECT_TRUE(tmux.lastScreen().hasAt(25, 3, "Press any key to continue"));
   tmux.type("q");
-  ASSERT_TRUE(tmux.waitForText(1, 24, "Ambrell Process Calibration Works"));
-  EXPECT_TRUE(tmux.lastScreen().hasAt(24, 66, " Off-Line"));
+  // The redrawn form is complete once its last field, the status, is there.
+  ASSERT_TRUE(tmux.waitForText(24, 66, " Off-Line"));
+  EXPECT_TRUE(tmux.lastScreen().hasAt(1, 24, "Ambrell Process Calibration Works"));
 }
 
 TEST_F(WineEndToEnd, CtrlCEndsTheProgramAndGivesTheConsoleBack) {
