@@ -124,8 +124,9 @@ void recoverFromError(Context& ctx, const PlatformFailure& failure) {
   // Keep to row 24: row 25 holds the key prompt.
   const auto room = static_cast<std::size_t>(kColumns - console.cursorColumn() + 1);
   console.writeText(explanation.substr(0, room));
-  // A device that failed or went away cannot carry the link any further.
-  if (failure.failure() == Failure::deviceFault) closeLink(ctx);
+  // A device that failed or went away cannot carry the link any further. The link is on-line
+  // exactly while the port is open: a failure while going on-line closes the port again.
+  if (failure.failure() == Failure::deviceFault || s.onLine == 0) closeLink(ctx);
   restartAfterKey(ctx);
 }
 

@@ -34,4 +34,8 @@ void ReceiveQueue::clear() {
   lost_ = 0;
 }
 
+std::string lossText(std::size_t lost, std::size_t discarded) {
+  return std::to_string(lost) + " bytes lost, " + std::to_string(discarded) + " waiting discarded";
+}
+
 }  // namespace rs422

@@ -6,6 +6,7 @@
 //   count     - the number of bytes waiting
 //   takeLost  - the number of bytes lost since the last takeLost, then 0
 //   clear     - empties the queue and forgets losses
+//   lossText  - what an overflow cost: "88 bytes lost, 512 waiting discarded"
 #pragma once
 
 #include <array>
@@ -33,5 +34,9 @@ class ReceiveQueue {
   std::size_t count_ = 0;
   std::size_t lost_ = 0;
 };
+
+// After a loss the waiting bytes are discarded with the lost ones (the reply they belong to
+// cannot be read whole); the text tells how many of each.
+std::string lossText(std::size_t lost, std::size_t discarded);
 
 }  // namespace rs422

@@ -88,6 +88,60 @@ TEST(Recovery, AnOverflowIsShownByNumberAndLeavesTheLinkOnLine) {
   EXPECT_EQ(p.text(24, 66, 9), "  On-Line");
 }
 
+TEST(Recovery, AnOverflowDiscardsTheQueueSoThatTheNextExchangePasses) {
+  Program p;
+  int commands = 0;
+  testing::goOnLine(p, [&](const std::string&) {
+    // The first command meets a flood of 600 bytes; every later one a good reply.
+    if (++commands == 1) return std::vector<Arrival>{{0.01, std::string(600, 'z')}};
+    return std::vector<Arrival>{{0.05, ":01WH7K2T"}};
+  });
+  p.keyboard.type(" ");
+  p.keyboard.whenIdle([&] {
+    EXPECT_EQ(p.trimmedRow(24),
+              "   69 Communication buffer overflow: 88 bytes lost, 512 waiting "
+              "discarded");
+    EXPECT_EQ(p.port.bytesWaiting(), 0);
+    p.keyboard.type("k");
+  });
+  p.run();
+  for (int exchange = 2; exchange <= 3; ++exchange) {
+    p.keyboard.type(" ");
+    p.run();
+    EXPECT_EQ(p.text(17, 28, 9), ":01WH7K2T") << "exchange " << exchange;
+    EXPECT_NEAR(p.session.responseSeconds, 0.05F, 0.01F) << "exchange " << exchange;
+    EXPECT_EQ(p.text(24, 3, 60), std::string(60, ' '))
+        << "no failure on row 24, exchange " << exchange;
+  }
+  EXPECT_EQ(commands, 3);
+  EXPECT_EQ(p.session.errorNumber, 69);  // from the first exchange only
+  EXPECT_EQ(p.session.onLine, 1);
+}
+
+TEST(Recovery, AnOverflowWhileGoingOnLineClosesThePortSoThatTheNextSevenGoesOnLine) {
+  Program p;
+  int initializations = 0;
+  p.port.controller = [&](const std::string&) {
+    if (++initializations == 1) return std::vector<Arrival>{{0.01, std::string(600, 'z')}};
+    return std::vector<Arrival>{{0.05, ":01"}};
+  };
+  p.keyboard.type("7");
+  p.keyboard.whenIdle([&] {
+    EXPECT_EQ(p.text(24, 3, 4), " 69 ");
+    EXPECT_EQ(p.session.onLine, 0);
+    EXPECT_FALSE(p.port.isOpen()) << "off-line, so the port is closed";
+    p.keyboard.type("k");
+  });
+  p.run();
+  EXPECT_EQ(p.text(24, 66, 9), " Off-Line");
+  p.keyboard.type("7");
+  p.run();
+  EXPECT_EQ(p.text(24, 66, 9), "  On-Line");
+  EXPECT_EQ(p.session.onLine, 1);
+  EXPECT_EQ(p.port.openedWith.size(), 2U) << "each 7 opened the port once";
+  EXPECT_EQ(p.port.closeCount, 1);
+}
+
 TEST(Recovery, AFloodWhileIdleIsNoticedByTheNextExchange) {
   Program p;
   p.port.controller = [](const std::string& received) {

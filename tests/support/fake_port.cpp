@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/receive_queue.hpp"
+
 namespace rs422::testing {
 
 void FakePort::requireOpen() const {
@@ -47,7 +49,7 @@ void FakePort::deliver() {
         if (queue_.size() < static_cast<std::size_t>(kReceiveQueueBytes)) {
           queue_ += c;
         } else {
-          lost_ = true;
+          ++lost_;
         }
       }
     }
@@ -79,9 +81,12 @@ std::string FakePort::readBytes(std::int32_t count) {
     --pendingIoErrors;
     throw PlatformFailure(Failure::deviceIoError, "framing error");
   }
-  if (lost_) {
-    lost_ = false;
-    throw PlatformFailure(Failure::bufferOverflow, "");
+  if (lost_ > 0) {
+    // As the real port: what waits is discarded with the bytes that were lost.
+    const std::string text = lossText(lost_, queue_.size());
+    lost_ = 0;
+    queue_.clear();
+    throw PlatformFailure(Failure::bufferOverflow, text);
   }
   const auto n = std::min(static_cast<std::size_t>(count), queue_.size());
   std::string bytes = queue_.substr(0, n);
@@ -94,7 +99,7 @@ void FakePort::closePort() {
   open_ = false;
   ++closeCount;
   queue_.clear();
-  lost_ = false;
+  lost_ = 0;
 }
 
 void FakePort::waitForData(double seconds) {

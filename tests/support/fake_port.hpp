@@ -67,7 +67,7 @@ class FakePort final : public SerialPort {
   bool open_ = false;
   std::vector<Timed> due_;
   std::string queue_;
-  bool lost_ = false;
+  std::size_t lost_ = 0;
 };
 
 }  // namespace rs422::testing

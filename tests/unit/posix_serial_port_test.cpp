@@ -291,7 +291,7 @@ TEST_F(PosixSerialPortTest, OperationsOnAClosedPortAreBadFileNumber) {
   expectClosed("after close:");
 }
 
-TEST_F(PosixSerialPortTest, BytesBeyondTheQueueAreLostAndReportedOnce) {
+TEST_F(PosixSerialPortTest, BytesBeyondTheQueueAreLostAndReportedOnceWithTheQueueDiscarded) {
   port.openPort(kStartSettings);
   std::string flood;
   for (int i = 0; i < 600; ++i) flood.push_back(static_cast<char>('A' + i % 26));
@@ -305,13 +305,17 @@ TEST_F(PosixSerialPortTest, BytesBeyondTheQueueAreLostAndReportedOnce) {
   port.service();
   EXPECT_EQ(port.bytesWaiting(), kReceiveQueueBytes);
 
-  expectFailure(
-      Failure::bufferOverflow, [&] { port.readBytes(kReceiveQueueBytes); },
-      "first read after the flood");
-  EXPECT_EQ(port.readBytes(kReceiveQueueBytes), flood.substr(0, kReceiveQueueBytes))
-      << "the bytes that came first are kept, none taken by the failed read";
+  try {
+    port.readBytes(kReceiveQueueBytes);
+    ADD_FAILURE() << "the first read after the flood did not fail";
+  } catch (const PlatformFailure& failure) {
+    EXPECT_EQ(failure.failure(), Failure::bufferOverflow);
+    EXPECT_EQ(failure.device(), terminal.slavePath());
+    EXPECT_EQ(failure.reason(), "88 bytes lost, 512 waiting discarded");
+  }
+  EXPECT_EQ(port.bytesWaiting(), 0) << "the next exchange starts on an empty queue";
   terminal.write("next");
-  EXPECT_EQ(receiveThroughPort(4), "next");
+  EXPECT_EQ(receiveThroughPort(4), "next") << "and the failure is not raised again";
 }
 
 TEST_F(PosixSerialPortTest, ADeviceThatGoesAwayIsDeviceFault) {

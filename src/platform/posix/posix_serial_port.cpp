@@ -249,8 +249,11 @@ std::string PosixSerialPort::readBytes(std::int32_t count) {
   drainDevice();
   reportReceiveErrors();
   if (const std::size_t lost = queue_.takeLost(); lost > 0) {
-    throw PlatformFailure(Failure::bufferOverflow, path_,
-                          std::to_string(lost) + " received bytes lost");
+    // What waits goes with the lost bytes, so that the next exchange starts on an empty queue
+    // instead of overflowing again.
+    const std::size_t discarded = queue_.count();
+    queue_.clear();
+    throw PlatformFailure(Failure::bufferOverflow, path_, lossText(lost, discarded));
   }
   if (count <= 0) return {};
   const auto wanted = static_cast<std::size_t>(count);
