@@ -3,6 +3,8 @@
 // clock that a test can step, as NTP or a change of daylight saving time steps a real one.
 #pragma once
 
+#include <vector>
+
 #include "platform/time_of_day_clock.hpp"
 
 namespace rs422::testing {
@@ -11,7 +13,7 @@ class FakeClock final : public Clock {
  public:
   explicit FakeClock(double start = 36000.0)
       : now_(start),
-        clock_({[this] { return now_ + wallStep_; }, [this] { return now_; },
+        clock_({[this] { return wallSecondsSinceMidnight(); }, [this] { return now_; },
                 [this](double seconds) { now_ += seconds; }}) {}
   FakeClock(const FakeClock&) = delete;
   FakeClock& operator=(const FakeClock&) = delete;
@@ -28,10 +30,25 @@ class FakeClock final : public Clock {
   }
   // Steps the wall clock's local time of day by `seconds`; monotonic time goes on.
   void stepWallClock(double seconds) { wallStep_ += seconds; }
+  // The same step, made once monotonic time reaches `at`: in the middle of a wait.
+  void stepWallClockAt(double at, double seconds) { scheduledSteps_.push_back({at, seconds}); }
+  // What the wall clock shows now.
+  double wallSecondsSinceMidnight() const {
+    double wall = now_ + wallStep_;
+    for (const ScheduledStep& step : scheduledSteps_) {
+      if (step.at <= now_) wall += step.seconds;
+    }
+    return wall;
+  }
 
  private:
+  struct ScheduledStep {
+    double at;
+    double seconds;
+  };
   double now_;
   double wallStep_ = 0.0;
+  std::vector<ScheduledStep> scheduledSteps_;
   TimeOfDayClock clock_;
 };
 
