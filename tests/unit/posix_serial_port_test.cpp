@@ -13,70 +13,17 @@
 #include <thread>
 #include <vector>
 
+#include "support/pseudo_terminal.hpp"
+
 namespace rs422 {
 namespace {
+
+using testing::PseudoTerminal;
 
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr char kStartSettings[] = "COM1:9600,N,8,1,RS,LF";
-
-// A pseudo-terminal pair: the port opens the slave, the test plays the device on the master.
-class PseudoTerminal {
- public:
-  PseudoTerminal() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-      throw std::runtime_error("no pseudo-terminal");
-    }
-    std::array<char, 128> name{};
-    if (::ptsname_r(master_, name.data(), name.size()) != 0) throw std::runtime_error("ptsname");
-    slavePath_ = name.data();
-  }
-  ~PseudoTerminal() { closeMaster(); }
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-  const std::string& slavePath() const { return slavePath_; }
-
-  void write(const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      const ssize_t n = ::write(master_, bytes.data() + written, bytes.size() - written);
-      if (n > 0) {
-        written += static_cast<std::size_t>(n);
-      } else if (errno == EAGAIN || errno == EINTR) {
-        pollfd descriptor{master_, POLLOUT, 0};
-        ::poll(&descriptor, 1, 100);
-      } else {
-        throw std::runtime_error("write to the pseudo-terminal failed");
-      }
-    }
-  }
-
-  // What the port sent: `count` bytes, or what came within `limit`.
-  std::string read(std::size_t count, std::chrono::milliseconds limit = 2000ms) {
-    std::string got;
-    const auto deadline = SteadyClock::now() + limit;
-    while (got.size() < count && SteadyClock::now() < deadline) {
-      pollfd descriptor{master_, POLLIN, 0};
-      ::poll(&descriptor, 1, 10);
-      std::array<char, 4096> buffer{};
-      const ssize_t n = ::read(master_, buffer.data(), std::min(buffer.size(), count - got.size()));
-      if (n > 0) got.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-
-  void closeMaster() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-  }
-
- private:
-  int master_ = -1;
-  std::string slavePath_;
-};
 
 class PosixSerialPortTest : public ::testing::Test {
  protected:

@@ -11,9 +11,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <utility>
 
+#include "platform/posix/signal_aware_wait.hpp"
 #include "platform/posix/terminal_settings.hpp"
 
 namespace rs422 {
@@ -99,22 +99,6 @@ void setLowLatency(int fd) {
   if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
   serial.flags |= ASYNC_LOW_LATENCY;
   ::ioctl(fd, TIOCSSERIAL, &serial);  // a driver that refuses works all the same
-}
-
-timespec timespecOf(nanoseconds span) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
-  return timespec{static_cast<time_t>(seconds.count()),
-                  static_cast<long>((span - seconds).count())};
-}
-
-// Waits on the descriptor until `events` or the deadline; the events that came.
-short awaitEvents(int fd, short events, SteadyClock::time_point deadline) {
-  const nanoseconds remaining = std::max(nanoseconds(0), deadline - SteadyClock::now());
-  const timespec timeout = timespecOf(remaining);
-  pollfd descriptor{fd, events, 0};
-  const int ready = ::ppoll(&descriptor, 1, &timeout, nullptr);
-  if (ready < 0) return 0;  // EINTR: the caller looks again
-  return descriptor.revents;
 }
 
 // Whether the driver's queue or the transmitter still hold bytes; a device that cannot say
@@ -228,7 +212,7 @@ void PosixSerialPort::awaitWritable(Deadline deadline) {
   if (SteadyClock::now() >= deadline) {
     throw PlatformFailure(Failure::deviceTimeout, path_, "output does not drain");
   }
-  const short events = awaitEvents(fd_, POLLOUT, deadline);
+  const short events = awaitDescriptor(fd_, POLLOUT, deadline);
   if (events & (POLLHUP | POLLERR | POLLNVAL)) {
     throw PlatformFailure(Failure::deviceFault, path_, "device gone");
   }
@@ -275,7 +259,7 @@ void PosixSerialPort::service() {
 
 void PosixSerialPort::awaitQueued(std::size_t bytes, Deadline deadline) {
   while (queue_.count() < bytes && SteadyClock::now() < deadline) {
-    awaitEvents(fd_, POLLIN, deadline);
+    awaitDescriptor(fd_, POLLIN, deadline);
     drainDevice();
   }
 }
@@ -317,12 +301,9 @@ bool PosixSerialPort::dataSetReady() {
 }
 
 void PosixSerialPort::awaitDataSetReady(nanoseconds limit) {
-  const Deadline deadline = SteadyClock::now() + limit;
-  while (!dataSetReady()) {
-    if (SteadyClock::now() >= deadline) {
-      throw PlatformFailure(Failure::deviceTimeout, path_, "data set ready is off");
-    }
-    std::this_thread::sleep_for(kLinePollInterval);
+  if (!pollUntil([this] { return dataSetReady(); }, kLinePollInterval,
+                 SteadyClock::now() + limit)) {
+    throw PlatformFailure(Failure::deviceTimeout, path_, "data set ready is off");
   }
 }
 
@@ -357,14 +338,15 @@ void PosixSerialPort::reportReceiveErrors() {
 
 // Bytes still queued in the driver, and on a UART those in its transmit FIFO, go out before
 // the lines drop; a device that does not send gets their wire time and a second, then its
-// output is discarded.
+// output is discarded. A termination signal discards it at once: the program is on its way
+// out, and a close must not throw.
 void PosixSerialPort::drainOutput() {
   int queued = 0;
   if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
   const Deadline deadline = SteadyClock::now() + kOutputSlack +
                             wireTime(static_cast<std::size_t>(queued) + kTransmitFifoBytes);
   while (outputPending(fd_) && SteadyClock::now() < deadline) {
-    std::this_thread::sleep_for(kLinePollInterval);
+    if (!sleepUnlessTerminated(std::min(SteadyClock::now() + kLinePollInterval, deadline))) break;
   }
   ::tcflush(fd_, TCOFLUSH);
 }

@@ -1,6 +1,8 @@
 // The serial port on a POSIX terminal device. COMn opens the device that `devicePath`
 // names for n; the receive queue is filled from the device on every call that looks at it,
 // so a single thread that polls the port sees bytes arrive as if in the background.
+// Every wait ends at once on SIGTERM, SIGHUP or SIGINT with TerminationRequest; only the drain
+// of output at close, which must not throw, gives the output up instead.
 #pragma once
 
 #include <termios.h>

@@ -2,8 +2,10 @@
 
 #include <time.h>
 
-#include <cerrno>
-#include <cmath>
+#include <algorithm>
+#include <chrono>
+
+#include "platform/posix/signal_aware_wait.hpp"
 
 namespace rs422 {
 
@@ -24,12 +26,14 @@ double monotonicNow() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// Ends at once on a termination signal (TerminationRequest), like every other wait.
 void sleepSeconds(double seconds) {
-  double whole = 0.0;
-  const double fraction = std::modf(seconds, &whole);
-  timespec remaining{static_cast<time_t>(whole), static_cast<long>(fraction * 1e9)};
-  while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-  }
+  constexpr double kLongestSleep = 86400.0;
+  const double bounded = std::clamp(seconds, 0.0, kLongestSleep);  // NaN fails the test below
+  if (!(bounded > 0.0)) return;
+  const auto span = std::chrono::ceil<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(bounded));
+  sleepUntil(std::chrono::steady_clock::now() + span);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The time-of-day clock of the machine: the local time of day read once at start, carried
-// on by CLOCK_MONOTONIC, finer than the PC's 1/18.2 s steps.
+// on by CLOCK_MONOTONIC, finer than the PC's 1/18.2 s steps. Its sleep ends at once on SIGTERM,
+// SIGHUP or SIGINT with TerminationRequest.
 #pragma once
 
 #include "platform/time_of_day_clock.hpp"

@@ -1,0 +1,29 @@
+// Sleeps of the platform layer that a termination signal (SIGTERM, SIGHUP, SIGINT) ends at
+// once, so that the program can unwind and restore the terminal.
+//
+//   awaitDescriptor       - sleeps until `fd` shows one of `events` or the deadline passes;
+//                           the events that came, 0 at the deadline; throws
+//                           TerminationRequest
+//   sleepUntil            - sleeps until the deadline; throws TerminationRequest
+//   pollUntil             - tests `condition` every `interval` until it holds (true) or the
+//                           deadline passes (false); throws TerminationRequest
+//   sleepUnlessTerminated - sleeps until the deadline; false, at once, when a termination
+//                           signal has come (for waits on the way out, which must not throw)
+//   throwIfTerminated     - throws TerminationRequest when a termination signal has come
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace rs422 {
+
+using WaitDeadline = std::chrono::steady_clock::time_point;
+
+short awaitDescriptor(int fd, short events, WaitDeadline deadline);
+void sleepUntil(WaitDeadline deadline);
+bool pollUntil(const std::function<bool()>& condition, std::chrono::nanoseconds interval,
+               WaitDeadline deadline);
+bool sleepUnlessTerminated(WaitDeadline deadline);
+void throwIfTerminated();
+
+}  // namespace rs422
