@@ -91,6 +91,12 @@ void TmuxSession::press(std::string_view keyName) {
   runCommand(tmux({"send-keys", "-t", kSessionName, std::string(keyName)}));
 }
 
+std::string TmuxSession::paneValue(const std::string& format) const {
+  std::string value =
+      runCommand(tmux({"display-message", "-p", "-t", kSessionName, format})).output;
+  return value.substr(0, value.find('\n'));
+}
+
 ScreenCapture TmuxSession::capture() {
   CommandResult result = runCommand(tmux({"capture-pane", "-p", "-e", "-t", kSessionName}));
   last_ = parseCapture(result.output);

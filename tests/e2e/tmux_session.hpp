@@ -112,6 +112,8 @@ class TmuxSession {
       int row, int column, std::string_view text,
       std::chrono::milliseconds timeout = std::chrono::seconds(10));
   const ScreenCapture& lastScreen() const { return last_; }
+  // A value of the pane in tmux's format language: "#{pane_pid}", "#{pane_dead_status}".
+  std::string paneValue(const std::string& format) const;
 
  private:
   std::vector<std::string> tmux(std::vector<std::string> arguments) const;
