@@ -1,5 +1,6 @@
 #include "screen/number_from_text.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -76,6 +77,29 @@ std::string decimalPrefix(std::string_view text) {
   return number;
 }
 
+// The power of ten of the leading digit of a number that decimalPrefix wrote and that is not
+// 0 ("-0.0012e5" has 2), saturated far beyond the range of any float.
+long long decimalExponent(std::string_view number) {
+  constexpr long long kFar = 1'000'000'000;
+  const std::size_t exponentAt = number.find('e');
+  const std::string_view mantissa = number.substr(0, exponentAt);
+  long long exponent = 0;
+  if (exponentAt != std::string_view::npos) {
+    std::size_t i = exponentAt + 1;
+    const bool negative = i < number.size() && number[i] == '-';
+    if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+    for (; i < number.size(); ++i) exponent = std::min(kFar, exponent * 10 + (number[i] - '0'));
+    if (negative) exponent = -exponent;
+  }
+  // Digits before the point count up from the leading one; leading zeros after it count down.
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t leading = mantissa.find_first_of("123456789");
+  if (leading == std::string_view::npos) return -kFar;  // all zeros: as small as can be
+  const auto position = leading < point ? static_cast<long long>(point - leading) - 1
+                                        : -static_cast<long long>(leading - point);
+  return std::clamp(position + exponent, -kFar, kFar);
+}
+
 }  // namespace
 
 float numberFromText(std::string_view text) {
@@ -95,9 +119,8 @@ float numberFromText(std::string_view text) {
   double value = 0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
-    // Too large or too small for a double: the sign of the text decides.
-    const bool tiny = number.find("e-") != std::string::npos;
-    if (tiny) return 0.0F;
+    // Beyond a double: infinite when its magnitude is large, 0 when it is small.
+    if (decimalExponent(number) < 0) return 0.0F;
     return number[0] == '-' ? -HUGE_VALF : HUGE_VALF;
   }
   return static_cast<float>(value);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace rs422 {
 namespace {
@@ -19,11 +21,33 @@ TEST(NumberFromText, ReadsTheNumberTheTextBeginsWith) {
   for (auto [text, value] : cases) EXPECT_FLOAT_EQ(numberFromText(text), value) << text;
 }
 
-TEST(NumberFromText, ValuesBeyondSinglePrecisionAreInfinite) {
-  EXPECT_TRUE(std::isinf(numberFromText("9E99")));
-  EXPECT_TRUE(std::isinf(numberFromText("9E999")));
-  EXPECT_LT(numberFromText("-9E999"), 0.0F);
-  EXPECT_EQ(numberFromText("1E-999"), 0.0F);
+TEST(NumberFromText, ValuesBeyondRangeAreInfiniteOrZeroByTheirMagnitude) {
+  const std::string zeros(400, '0');
+  const float inf = HUGE_VALF;
+  const std::pair<std::string, float> cases[] = {
+      {"9E99", inf},  // beyond single precision only
+      {"9E999", inf},
+      {"-9E999", -inf},
+      {"1E-999", 0.0F},
+      {"-1E-999", 0.0F},
+      // The magnitude decides, not whether the text has a negative exponent.
+      {"0." + zeros + "1", 0.0F},
+      {"-0." + zeros + "1", 0.0F},
+      {"1" + zeros + "e-1", inf},
+      {"-1" + zeros + "D-1", -inf},
+      {"0." + zeros + "1e-5", 0.0F},
+      {"0." + zeros + "1E800", inf},
+      {"1" + zeros + "." + zeros + "e-800", 0.0F},
+      {"00000" + zeros + "7e400", inf},
+      // Exponents with more digits than any integer holds.
+      {"1e9" + zeros, inf},
+      {"1e-9" + zeros, 0.0F},
+      {"0e9" + zeros, 0.0F},
+      {"1e" + zeros, 1.0F},  // 1e0
+  };
+  for (const auto& [text, value] : cases) {
+    EXPECT_EQ(numberFromText(text), value) << text.substr(0, 12) << "... of " << text.size();
+  }
 }
 
 }  // namespace
