@@ -69,10 +69,10 @@ std::vector<FramerEvent> MessageFramer::feed(std::string_view bytes) {
 }
 
 void MessageFramer::take(char byte, std::vector<FramerEvent>& events) {
-  // The sender's port puts a line feed after every carriage return byte; that line feed is
-  // not part of the message.
-  bool afterReturn = dropLineFeed_ || (!buffer_.empty() && buffer_.back() == '\r');
-  dropLineFeed_ = false;
+  // The sender's port puts a line feed after every carriage return byte; that one line feed
+  // is not part of the message, any further one is.
+  const bool afterReturn = lastWasReturn_;
+  lastWasReturn_ = byte == '\r';
   if (afterReturn && byte == '\n') return;
   buffer_ += byte;
   while (frameOne(events)) {
@@ -120,7 +120,6 @@ bool MessageFramer::frameOne(std::vector<FramerEvent>& events) {
   char sum = computeBlockCheck(std::string_view(message.bytes).substr(0, ascii ? end : end + 2))[0];
   message.check = checkStateOf(last, sum, ascii ? 'b' : '\n');
   buffer_.erase(0, end + 3);
-  dropLineFeed_ = last == '\r';
   events.push_back(FramerEvent{std::move(skipped_), std::move(message)});
   skipped_.clear();
   return true;

@@ -7,7 +7,8 @@
 // x is the block check, or "b" (protocol 1) / a line feed (protocol 2) without one.
 // Bytes that cannot begin a message are skipped until a start mark; a message cut short by the
 // start mark of another is dropped, and so is one that runs past 40 bytes without its end.
-// A line feed after a carriage return byte is the sender's port's and is dropped too.
+// The one line feed right after a carriage return byte is the sender's port's and is dropped
+// too; a second line feed is a byte like any other.
 #pragma once
 
 #include <optional>
@@ -54,7 +55,7 @@ class MessageFramer {
 
   std::string buffer_;
   std::string skipped_;
-  bool dropLineFeed_ = false;
+  bool lastWasReturn_ = false;  // the byte received last was a carriage return
 };
 
 }  // namespace rs422

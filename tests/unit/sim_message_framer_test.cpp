@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange_log.hpp"
 #include "message_framer.hpp"
 
 namespace rs422 {
@@ -102,6 +103,33 @@ TEST(MessageFramer, LineFeedAfterAReturnCheckIsNotTakenForGarbage) {
   EXPECT_EQ(skippedOf(next), "");
   ASSERT_EQ(messagesOf(next).size(), 1U);
   EXPECT_EQ(messagesOf(next)[0].body, "RSP1");
+}
+
+TEST(MessageFramer, DropsOnlyTheOneLineFeedThatFollowsACarriageReturn) {
+  struct Case {
+    std::vector<std::string> feeds;  // received in these pieces
+    std::string pending;             // what the unfinished message holds then
+  };
+  const std::vector<Case> cases{
+      {{"\\\r\n\n\n"}, "\\\r\n\n"}, {{"\\\r", "\n\n", "\n"}, "\\\r\n\n"},
+      {{"\\\r\n"}, "\\\r"},         {{"\\\r\r\n\n"}, "\\\r\r\n"},
+      {{"\\\n\r"}, "\\\n\r"},       {{"^B\r\nRW\n"}, "^B\rRW\n"},
+  };
+  for (const Case& c : cases) {
+    MessageFramer framer;
+    std::string all;
+    for (const std::string& piece : c.feeds) {
+      all += piece;
+      EXPECT_TRUE(messagesOf(framer.feed(piece)).empty());
+    }
+    EXPECT_EQ(framer.pending(), c.pending) << shownBytes(all);
+  }
+  // After a message whose block check is a carriage return: its line feed goes, a second one is
+  // a byte outside any message.
+  MessageFramer framer;
+  std::vector<FramerEvent> events = framer.feed("^BWSP1+700^C\r\n\n^BRSP1^Cb");
+  ASSERT_EQ(messagesOf(events).size(), 2U);
+  EXPECT_EQ(skippedOf(events), "\n");
 }
 
 TEST(MessageFramer, ResynchronisesOnGarbage) {
