@@ -1,0 +1,31 @@
+// The simulator's command line: the input split at zero bytes into arguments. Every command
+// line is either refused with a reason or gives options inside their ranges.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.hpp"
+#include "sim_options.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> arguments(1);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      arguments.emplace_back();
+    } else {
+      arguments.back().push_back(static_cast<char>(data[i]));
+    }
+  }
+  const rs422::ParsedOptions parsed = rs422::parseOptions(arguments);
+  if (!parsed.error.empty()) return 0;
+  const rs422::SimOptions& o = parsed.options;
+  FUZZ_CHECK(o.address.size() == 2);
+  FUZZ_CHECK(o.parity == 'N' || o.parity == 'O' || o.parity == 'E');
+  FUZZ_CHECK(o.dataBits == 7 || o.dataBits == 8);
+  FUZZ_CHECK(o.faults.dropPercent >= 0.0 && o.faults.dropPercent <= 100.0);
+  FUZZ_CHECK(o.faults.garblePercent >= 0.0 && o.faults.garblePercent <= 100.0);
+  FUZZ_CHECK(o.floodBytes >= 0);
+  for (const auto& [mnemonic, text] : o.values) FUZZ_CHECK(text.size() <= 8);
+  return 0;
+}
