@@ -91,8 +91,4 @@ bool sleepUnlessTerminated(WaitDeadline deadline) {
   return waitOn(-1, 0, deadline).has_value();
 }
 
-void throwIfTerminated() {
-  if (pendingTerminationSignal() != 0) throwTermination();
-}
-
 }  // namespace rs422

@@ -9,7 +9,6 @@
 //                           deadline passes (false); throws TerminationRequest
 //   sleepUnlessTerminated - sleeps until the deadline; false, at once, when a termination
 //                           signal has come (for waits on the way out, which must not throw)
-//   throwIfTerminated     - throws TerminationRequest when a termination signal has come
 #pragma once
 
 #include <chrono>
@@ -24,6 +23,5 @@ void sleepUntil(WaitDeadline deadline);
 bool pollUntil(const std::function<bool()>& condition, std::chrono::nanoseconds interval,
                WaitDeadline deadline);
 bool sleepUnlessTerminated(WaitDeadline deadline);
-void throwIfTerminated();
 
 }  // namespace rs422
