@@ -38,42 +38,49 @@ struct Outcome {
 };
 
 // Runs `setUp` and then `wait` in a child with the program's signal handling installed, and
-// sends `signal` once the child is some 50 ms into the wait.
+// sends `signal` (none when 0) once the child is some 50 ms into the wait. The child tells
+// when its wait ended on the monotonic clock, which both processes share.
 Outcome signalInWait(int signal, const std::function<bool()>& setUp,
                      const std::function<void()>& wait) {
-  int ready[2];
-  if (::pipe(ready) != 0) return {};
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {};
   const pid_t child = ::fork();
   if (child == 0) {
-    ::close(ready[0]);
+    ::close(pipeEnds[0]);
     termios modes{};
     ::tcgetattr(STDIN_FILENO, &modes);  // what a crash would restore; zeros without a terminal
     installTerminalSignals(modes);
     const bool prepared = setUp();
     const char mark = prepared ? 'y' : 'n';
-    (void)!::write(ready[1], &mark, 1);
+    (void)!::write(pipeEnds[1], &mark, 1);
     if (!prepared) ::_exit(kPreconditionFailed);
+    int code = kReturned;
     try {
       wait();
-      ::_exit(kReturned);
     } catch (const TerminationRequest& request) {
-      ::_exit(kTerminatedBase + request.signal);
+      code = kTerminatedBase + request.signal;
     } catch (...) {
-      ::_exit(kOtherException);
+      code = kOtherException;
     }
+    const SteadyClock::rep ended = SteadyClock::now().time_since_epoch().count();
+    (void)!::write(pipeEnds[1], &ended, sizeof ended);
+    ::_exit(code);
   }
-  ::close(ready[1]);
+  ::close(pipeEnds[1]);
   char mark = 'n';
-  (void)!::read(ready[0], &mark, 1);
-  ::close(ready[0]);
-  if (mark == 'y') std::this_thread::sleep_for(50ms);
+  (void)!::read(pipeEnds[0], &mark, 1);
+  if (mark == 'y' && signal != 0) std::this_thread::sleep_for(50ms);
   const SteadyClock::time_point sent = SteadyClock::now();
-  ::kill(child, signal);
+  if (signal != 0) ::kill(child, signal);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  SteadyClock::rep ended = 0;
+  const bool told = ::read(pipeEnds[0], &ended, sizeof ended) == sizeof ended;
+  ::close(pipeEnds[0]);
   Outcome outcome;
-  outcome.afterSignal = SteadyClock::now() - sent;
+  outcome.afterSignal = told ? SteadyClock::time_point(SteadyClock::duration(ended)) - sent
+                             : SteadyClock::now() - sent;
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   return outcome;
 }
