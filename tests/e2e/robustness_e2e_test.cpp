@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -15,6 +17,15 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+
+// Gone, or a zombie that its parent has not yet reaped.
+bool hasEnded(pid_t pid) {
+  if (::kill(pid, 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name = all.rfind(')');
+  return name != std::string::npos && name + 2 < all.size() && all[name + 2] == 'Z';
+}
 
 TEST_F(EndToEnd, AFloodCostsOneOverflowAndTheNextExchangePasses) {
   // 1000 unsolicited bytes follow the answer to the initialization: twice the receive queue.
@@ -35,25 +46,41 @@ TEST_F(EndToEnd, AFloodCostsOneOverflowAndTheNextExchangePasses) {
   EXPECT_FALSE(tmux.lastScreen().contains("overflow")) << tmux.lastScreen().dump();
 }
 
+// The one child of `parent`, or 0.
+pid_t onlyChild(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                         "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
 TEST_F(EndToEnd, ATerminationSignalInTheReplyWaitEndsTheProgramAtOnce) {
-  ASSERT_NO_FATAL_FAILURE(startTool());
+  sim = std::make_unique<SimulatedController>(directory.path(), std::vector<std::string>{});
+  ASSERT_TRUE(sim->started());
+  const std::string command = "before=$(stty -g); " + toolCommand(sim->link().string()) +
+                              "; status=$?; if [ \"$(stty -g)\" = \"$before\" ]; then t=same; "
+                              "else t=changed; fi; echo EXIT=$status TERMINAL=$t; sleep 30";
+  ASSERT_NO_FATAL_FAILURE(startShell(command));
   ASSERT_NO_FATAL_FAILURE(goOnLine());
-  const pid_t tool = std::stoi(tmux.paneValue("#{pane_pid}"));
+  const pid_t tool = onlyChild(std::stoi(tmux.paneValue("#{pane_pid}")));
+  ASSERT_GT(tool, 0);
   sim->pause();  // no answer: the tool waits the whole reply limit of 2 s
   tmux.type(" ");
   ASSERT_TRUE(tmux.waitForText(17, 5, "Sending message   "));
   std::this_thread::sleep_for(milliseconds(300));
   const steady_clock::time_point sent = steady_clock::now();
   ASSERT_EQ(::kill(tool, SIGTERM), 0);
-  while (::kill(tool, 0) == 0 && steady_clock::now() - sent < std::chrono::seconds(3)) {
+  while (!hasEnded(tool) && steady_clock::now() - sent < std::chrono::seconds(3)) {
     std::this_thread::sleep_for(milliseconds(1));
   }
   const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - sent);
   EXPECT_LT(took.count(), 100) << "the reply wait ran on after SIGTERM";
   sim->resume();
-  EXPECT_EQ(tmux.paneValue("#{pane_dead_status}"), "143");
-  // The terminal is given back: the form and its alternate screen are gone.
-  EXPECT_FALSE(tmux.capture().contains("Ambrell")) << tmux.lastScreen().dump();
+  ASSERT_TRUE(tmux.waitForScreen([](const ScreenCapture& s) { return s.contains("EXIT="); },
+                                 "the exit status"));
+  EXPECT_TRUE(tmux.lastScreen().contains("EXIT=143 TERMINAL=same")) << tmux.lastScreen().dump();
+  EXPECT_FALSE(tmux.lastScreen().contains("Ambrell")) << tmux.lastScreen().dump();
 }
 
 }  // namespace
