@@ -155,7 +155,12 @@ std::string emptyPathError(const Given& given) {
   return {};
 }
 
+// A refusal is one line for the terminal: a control code that an argument brought in shows
+// as "?".
 ParsedCommandLine refused(std::string error) {
+  for (char& c : error) {
+    if (static_cast<unsigned char>(c) < 32 || c == '\x7F') c = '?';
+  }
   ParsedCommandLine parsed;
   parsed.error = std::move(error);
   return parsed;

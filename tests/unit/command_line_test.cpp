@@ -126,6 +126,9 @@ TEST(CommandLine, ARefusedArgumentIsOneLineNamingItAndTheReason) {
       {{"--frob=1"}, "--frob: unknown option"},
       {{"-x"}, "-x: unknown option"},
       {{"/dev/ttyUSB0", "extra"}, "extra: unexpected argument"},
+      // Control codes from an argument would break the line or act on the terminal.
+      {{"/dev/ttyUSB0", "AE\x0b\xfe\n--"}, "AE?\xfe?--: unexpected argument"},
+      {{"--fr\x1b[2J"}, "--fr?[2J: unknown option"},
       {{"--baud"}, "--baud: wants a value"},
       {{"--log"}, "--log: wants a value"},
       {{"--list=yes"}, "--list: takes no value"},
