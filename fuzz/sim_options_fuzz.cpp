@@ -5,18 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_arguments.hpp"
 #include "fuzz_check.hpp"
 #include "sim_options.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> arguments(1);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      arguments.emplace_back();
-    } else {
-      arguments.back().push_back(static_cast<char>(data[i]));
-    }
-  }
+  const std::vector<std::string> arguments = argumentsOf(data, size);
   const rs422::ParsedOptions parsed = rs422::parseOptions(arguments);
   if (!parsed.error.empty()) return 0;
   const rs422::SimOptions& o = parsed.options;
