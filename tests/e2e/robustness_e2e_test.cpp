@@ -34,7 +34,10 @@ TEST_F(EndToEnd, AFloodCostsOneOverflowAndTheNextExchangePasses) {
   std::this_thread::sleep_for(milliseconds(1500));  // the flood's wire time at 9600 baud
   tmux.type(" ");
   ASSERT_TRUE(tmux.waitForText(24, 3, " 69 Communication buffer overflow: "));
-  EXPECT_NE(tmux.lastScreen().row(24).find("bytes lost, 512 waiting discarded"), std::string::npos)
+  // Row 22 has the device and the reason whole: how many bytes were lost and discarded.
+  EXPECT_TRUE(tmux.lastScreen().hasAt(22, 3, sim->link().string() + ": "))
+      << tmux.lastScreen().dump();
+  EXPECT_NE(tmux.lastScreen().row(22).find(" bytes lost, 512 waiting discarded"), std::string::npos)
       << tmux.lastScreen().dump();
   EXPECT_TRUE(tmux.lastScreen().hasAt(25, 3, "Press any key to continue"));
   tmux.type("k");
