@@ -11,9 +11,15 @@ bool endsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-}  // namespace
+// The line stays one line and acts on no terminal: control codes in an argument show as "?".
+std::string printable(std::string line) {
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 32 || c == '\x7F') c = '?';
+  }
+  return line;
+}
 
-std::string usageMessage(const CLI::ParseError& error) {
+std::string wordsFor(const CLI::ParseError& error) {
   const std::string_view what = error.what();
   // "--baud: 1 required TEXT missing"
   if (endsWith(what, " missing") && what.find(':') != std::string_view::npos) {
@@ -27,13 +33,19 @@ std::string usageMessage(const CLI::ParseError& error) {
   return std::string(what);
 }
 
+}  // namespace
+
+std::string usageMessage(const CLI::ParseError& error) {
+  return printable(wordsFor(error));
+}
+
 std::string leftOverMessage(const std::vector<std::string>& remaining) {
   if (remaining.empty()) return {};
   const std::string& first = remaining.front();
   if (first.size() > 1 && first.front() == '-') {
-    return first.substr(0, first.find('=')) + ": unknown option";
+    return printable(first.substr(0, first.find('=')) + ": unknown option");
   }
-  return first + ": unexpected argument";
+  return printable(first + ": unexpected argument");
 }
 
 }  // namespace rs422

@@ -130,6 +130,26 @@ TEST(SimOptions, RefusesBadValuesNamingTheFlag) {
   }
 }
 
+// A refusal is one line that acts on no terminal, whatever bytes the argument held.
+TEST(SimOptions, ARefusalShowsControlCodesInTheArgumentAsQuestionMarks) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* shows;  // the argument as the line shows it
+  } cases[] = {
+      {{"--baud", "96\n00"}, "--baud"},
+      {{"--parity", "\x1B[2J"}, "--parity"},
+      {{"extra\x7F\r"}, "extra??"},
+      {{"--frob\x1B"}, "--frob?"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = parseOptions(c.arguments).error;
+    EXPECT_NE(error.find(c.shows), std::string::npos) << error;
+    for (char byte : error) {
+      EXPECT_TRUE(static_cast<unsigned char>(byte) >= 32 && byte != '\x7F') << error;
+    }
+  }
+}
+
 TEST(SimOptions, HelpNamesEveryFlag) {
   std::string help = helpText();
   for (const char* flag :

@@ -224,13 +224,17 @@ TEST_F(WindowsSerialPortTest, AReceiveErrorIsADeviceIoErrorReportedOnceBeforeAny
   EXPECT_EQ(port.readBytes(2), "CD") << "parity errors are ignored";
 }
 
+// An overflow is reported once and takes the waiting bytes with it, so that the next exchange
+// starts on an empty queue instead of overflowing again.
 TEST_F(WindowsSerialPortTest, BytesLostToAFullBufferAreTheBufferOverflowReportedOnce) {
   port.openPort(kStartSettings);
   comm.deliver("AB");
   comm.raiseErrors(CE_RXOVER);
   expectFailure(
       Failure::bufferOverflow, [&] { port.readBytes(2); }, "the driver's buffer");
-  EXPECT_EQ(port.readBytes(2), "AB");
+  EXPECT_EQ(port.bytesWaiting(), 0);
+  comm.deliver("CD");
+  EXPECT_EQ(port.readBytes(2), "CD");
 
   std::string flood;
   for (int i = 0; i < 600; ++i) flood.push_back(static_cast<char>('A' + i % 26));
@@ -238,8 +242,9 @@ TEST_F(WindowsSerialPortTest, BytesLostToAFullBufferAreTheBufferOverflowReported
   EXPECT_EQ(port.bytesWaiting(), kReceiveQueueBytes);
   expectFailure(
       Failure::bufferOverflow, [&] { port.readBytes(kReceiveQueueBytes); }, "the receive queue");
-  EXPECT_EQ(port.readBytes(kReceiveQueueBytes), flood.substr(0, kReceiveQueueBytes))
-      << "the bytes that came first are kept";
+  EXPECT_EQ(port.bytesWaiting(), 0);
+  comm.deliver(":01WH7K2T");
+  EXPECT_EQ(port.readBytes(port.bytesWaiting()), ":01WH7K2T") << "the next reply reads whole";
 }
 
 TEST_F(WindowsSerialPortTest, DataSetReadyIsWaitedForAtTheOpenAndBeforeEachSend) {

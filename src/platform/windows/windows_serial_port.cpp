@@ -242,8 +242,11 @@ std::string WindowsSerialPort::readBytes(std::int32_t count) {
   drainDevice();
   reportReceiveErrors();
   if (const std::size_t lost = queue_.takeLost(); lost > 0) {
-    throw PlatformFailure(Failure::bufferOverflow,
-                          path_ + ": " + std::to_string(lost) + " received bytes lost");
+    // What waits goes with the lost bytes, so that the next exchange starts on an empty queue
+    // instead of overflowing again.
+    const std::size_t discarded = queue_.count();
+    queue_.clear();
+    throw PlatformFailure(Failure::bufferOverflow, path_, lossText(lost, discarded));
   }
   if (count <= 0) return {};
   const auto wanted = static_cast<std::size_t>(count);
@@ -264,8 +267,12 @@ void WindowsSerialPort::reportReceiveErrors() {
   }
   if (errors & CE_RXOVER) {
     receiveErrors_ &= ~CE_RXOVER;
-    throw PlatformFailure(Failure::bufferOverflow,
-                          path_ + ": received bytes lost to the driver's full buffer");
+    // As for bytes lost to the receive queue: what waits goes with them.
+    const std::size_t discarded = queue_.count();
+    queue_.clear();
+    throw PlatformFailure(Failure::bufferOverflow, path_,
+                          "received bytes lost to the driver's full buffer, " +
+                              std::to_string(discarded) + " waiting discarded");
   }
 }
 
