@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Every test: the unit, whole-program and end-to-end tests; the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the Windows program's tests under Wine; and a short run of every
+# fuzz target. Each step builds what it needs from nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --workflow --preset default
+cmake --workflow --preset sanitize
+cmake --workflow --preset windows
+scripts/fuzz.sh --runs 20000
