@@ -15,9 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "vt_screen.hpp"
+#include "support/vt_screen.hpp"
 
 namespace rs422::bench {
+
+using testing::VtScreen;
 
 using Clock = std::chrono::steady_clock;
 

@@ -98,7 +98,8 @@ std::string TmuxSession::paneValue(const std::string& format) const {
 }
 
 ScreenCapture TmuxSession::capture() {
-  CommandResult result = runCommand(tmux({"capture-pane", "-p", "-e", "-t", kSessionName}));
+  // -N keeps the blanks at the ends of the rows with their colours.
+  CommandResult result = runCommand(tmux({"capture-pane", "-p", "-e", "-N", "-t", kSessionName}));
   last_ = parseCapture(result.output);
   return last_;
 }

@@ -1,35 +1,41 @@
 #include "platform/posix/terminal_colours.hpp"
 
-#include <curses.h>
 #include <gtest/gtest.h>
-
-#include <set>
 
 namespace rs422 {
 namespace {
 
-TEST(TerminalColours, PcColoursMapToCursesByName) {
-  const short expected[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-  for (int pc = 0; pc < 8; ++pc) EXPECT_EQ(cursesColourOf(pc), expected[pc]) << "PC " << pc;
+// The terminal's colour numbers (setaf, setab) in ANSI order.
+constexpr short kBlack = 0;
+constexpr short kRed = 1;
+constexpr short kGreen = 2;
+constexpr short kYellow = 3;
+constexpr short kBlue = 4;
+constexpr short kMagenta = 5;
+constexpr short kCyan = 6;
+constexpr short kWhite = 7;
+
+TEST(TerminalColours, PcColoursMapToTheTerminalsByName) {
+  const short expected[8] = {kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kYellow, kWhite};
+  for (int pc = 0; pc < 8; ++pc) EXPECT_EQ(terminalColourOf(pc), expected[pc]) << "PC " << pc;
 }
 
 TEST(TerminalColours, SixteenColourTerminalUsesBrightColours) {
   struct Case {
     int foreground, background;
-    short cursesForeground, cursesBackground;
+    short terminalForeground, terminalBackground;
   };
   const Case cases[] = {
-      {7, 1, COLOR_WHITE, COLOR_BLUE},        // the form
-      {14, 1, COLOR_YELLOW + 8, COLOR_BLUE},  // yellow messages
-      {15, 1, COLOR_WHITE + 8, COLOR_BLUE},  {9, 0, COLOR_BLUE + 8, COLOR_BLACK},
-      {8, 7, COLOR_BLACK + 8, COLOR_WHITE},  {4, 6, COLOR_RED, COLOR_YELLOW},
+      {7, 1, kWhite, kBlue},        // the form
+      {14, 1, kYellow + 8, kBlue},  // yellow messages
+      {15, 1, kWhite + 8, kBlue},  {9, 0, kBlue + 8, kBlack},
+      {8, 7, kBlack + 8, kWhite},  {4, 6, kRed, kYellow},
   };
   for (int colours : {16, 256}) {
     for (const Case& c : cases) {
       const CellLook look = cellLook(c.foreground, c.background, colours);
-      EXPECT_EQ(look.foreground, c.cursesForeground) << c.foreground << " on " << c.background;
-      EXPECT_EQ(look.background, c.cursesBackground) << c.foreground << " on " << c.background;
+      EXPECT_EQ(look.foreground, c.terminalForeground) << c.foreground << " on " << c.background;
+      EXPECT_EQ(look.background, c.terminalBackground) << c.foreground << " on " << c.background;
       EXPECT_FALSE(look.bold);
       EXPECT_FALSE(look.reverse);
     }
@@ -39,8 +45,8 @@ TEST(TerminalColours, SixteenColourTerminalUsesBrightColours) {
 TEST(TerminalColours, EightColourTerminalShowsBrightAsBold) {
   for (int pc = 0; pc < 16; ++pc) {
     const CellLook look = cellLook(pc, 1, 8);
-    EXPECT_EQ(look.foreground, cursesColourOf(pc % 8)) << "PC " << pc;
-    EXPECT_EQ(look.background, COLOR_BLUE);
+    EXPECT_EQ(look.foreground, terminalColourOf(pc % 8)) << "PC " << pc;
+    EXPECT_EQ(look.background, kBlue);
     EXPECT_EQ(look.bold, pc >= 8) << "PC " << pc;
   }
 }
@@ -61,35 +67,6 @@ TEST(TerminalColours, MonochromeTerminalUsesAttributesOnly) {
     EXPECT_EQ(look.bold, c.bold) << c.foreground << " on " << c.background;
     EXPECT_EQ(look.reverse, c.reverse) << c.foreground << " on " << c.background;
   }
-}
-
-TEST(TerminalColours, PairsAreAllocatedOncePerCombination) {
-  ColourPairs pairs(256);
-  const ColourPairs::Pair form = pairs.pairFor(COLOR_WHITE, COLOR_BLUE);
-  EXPECT_TRUE(form.isNew);
-  EXPECT_NE(form.number, 0);
-  const ColourPairs::Pair again = pairs.pairFor(COLOR_WHITE, COLOR_BLUE);
-  EXPECT_FALSE(again.isNew);
-  EXPECT_EQ(again.number, form.number);
-
-  std::set<short> numbers;
-  for (short foreground = 0; foreground < 16; ++foreground) {
-    for (short background = 0; background < 8; ++background) {
-      numbers.insert(pairs.pairFor(foreground, background).number);
-    }
-  }
-  EXPECT_EQ(numbers.size(), 128u);
-  EXPECT_EQ(numbers.count(0), 0u);
-}
-
-TEST(TerminalColours, ExhaustedPairsFallBackToTheDefault) {
-  ColourPairs pairs(3);  // pairs 1 and 2 only
-  EXPECT_EQ(pairs.pairFor(7, 4).number, 1);
-  EXPECT_EQ(pairs.pairFor(3, 4).number, 2);
-  const ColourPairs::Pair third = pairs.pairFor(6, 4);
-  EXPECT_EQ(third.number, 0);
-  EXPECT_FALSE(third.isNew);
-  EXPECT_EQ(pairs.pairFor(7, 4).number, 1);
 }
 
 }  // namespace

@@ -1,33 +1,38 @@
 #include "platform/posix/terminal.hpp"
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <stdexcept>
 
-#include "platform/posix/terminal_glyphs.hpp"
-#include "platform/posix/terminal_keys.hpp"
+#include "platform/posix/terminal_colours.hpp"
 #include "platform/terminal_notice.hpp"
 
 namespace rs422 {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
+constexpr double kFrameInterval = 1.0 / 60.0;
 // Long enough for an escape sequence on a remote link, short enough that Escape feels prompt.
-constexpr int kEscapeDelayMilliseconds = 25;
+constexpr double kEscapeDelaySeconds = 0.025;
 // Keys read ahead beyond this stay in the input buffer until the program takes some.
 constexpr std::size_t kKeyQueueLimit = 256;
+// How long the last frames may take at the end: the terminal gets this long without taking
+// anything, and this long in all.
+constexpr double kExitStallSeconds = 1.0;
+constexpr double kExitLimitSeconds = 5.0;
+// Giving the terminal back to the shell for a stop does not wait for a slow terminal.
+constexpr double kStopDrainSeconds = 0.1;
+// A termination signal ends the terminal's waits within this.
+constexpr double kTerminationWaitSeconds = 0.1;
 
 // The signal mask in effect, restored when a wait ends in any way.
 class BlockedSignals {
@@ -44,10 +49,16 @@ class BlockedSignals {
   sigset_t previous_{};
 };
 
-timespec timespecOf(Clock::duration duration) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration - seconds);
-  return {static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
+timespec timespecOf(double seconds) {
+  seconds = std::max(seconds, 0.0);
+  const auto whole = static_cast<time_t>(seconds);
+  return {whole, static_cast<long>((seconds - static_cast<double>(whole)) * 1e9)};
+}
+
+double monotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 bool localeIsUtf8() {
@@ -55,242 +66,342 @@ bool localeIsUtf8() {
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
+// What bytes 0x80..0xFF are in the locale's 8-bit character set.
+std::array<char32_t, 128> highCharactersOfLocale() {
+  std::array<char32_t, 128> characters{};
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const char c = static_cast<char>(byte);
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    if (std::mbrtowc(&wide, &c, 1, &state) == 1) {
+      characters[byte - 0x80] = static_cast<char32_t>(wide);
+    }
+  }
+  return characters;
+}
+
+double escapeDelayFromEnvironment() {
+  const char* text = std::getenv("ESCDELAY");  // milliseconds, as curses programs read it
+  if (text == nullptr || *text == '\0') return kEscapeDelaySeconds;
+  char* end = nullptr;
+  const long milliseconds = std::strtol(text, &end, 10);
+  if (*end != '\0' || milliseconds < 0 || milliseconds > 10000) return kEscapeDelaySeconds;
+  return static_cast<double>(milliseconds) / 1000.0;
+}
+
+bool isX(const std::string& key) {
+  return key == "X" || key == "x";
+}
+
 }  // namespace
 
-Terminal::Terminal() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+TerminalSetup TerminalSetup::fromEnvironment() {
+  TerminalSetup setup;
+  setup.input = STDIN_FILENO;
+  setup.output = STDOUT_FILENO;
+  const char* type = std::getenv("TERM");
+  setup.type = type != nullptr ? type : "";
+  // The character type only: number texts must not take a decimal comma from the locale.
+  std::setlocale(LC_CTYPE, "");
+  setup.utf8 = localeIsUtf8();
+  if (!setup.utf8) setup.highCharacters = highCharactersOfLocale();
+  setup.escapeDelaySeconds = escapeDelayFromEnvironment();
+  setup.monotonicSeconds = monotonicNow;
+  return setup;
+}
+
+Terminal::Terminal() : Terminal(TerminalSetup::fromEnvironment()) {}
+
+Terminal::Terminal(TerminalSetup setup) : setup_(std::move(setup)), decoder_(KeyDecoderSettings{}) {
+  if (!setup_.monotonicSeconds) setup_.monotonicSeconds = monotonicNow;
+  if (!isatty(setup_.input) || !isatty(setup_.output)) {
     throw std::runtime_error(
         "standard input and output must be a terminal: run it in a terminal window.");
   }
-  // The character type only: number texts must not take a decimal comma from the locale.
-  std::setlocale(LC_CTYPE, "");
-  utf8_ = localeIsUtf8();
-  if (tcgetattr(STDOUT_FILENO, &shellModes_) != 0) {
+  capabilities_ = loadCapabilities(setup_.type);
+  decoder_ = KeyDecoder(KeyDecoderSettings{capabilities_.keys, setup_.utf8, setup_.highCharacters,
+                                           setup_.escapeDelaySeconds});
+  if (tcgetattr(setup_.input, &inputModes_) != 0 || tcgetattr(setup_.output, &outputModes_) != 0) {
     throw std::runtime_error(std::string("cannot read the terminal's modes: ") +
                              std::strerror(errno));
   }
-  // Installed before curses starts, which then leaves SIGINT and SIGTERM alone: it takes
-  // over only signals still at their default.
-  signals_ = installTerminalSignals(shellModes_);
-  try {
-    startCurses();
-  } catch (...) {
-    restoreSignals(signals_);
-    throw;
-  }
+  enterBytes_ = capabilities_.enterFullScreen + capabilities_.keypadOn;
+  undoBytes_ = capabilities_.keypadOff + capabilities_.resetAttributes +
+               capabilities_.cursorNormal + capabilities_.leaveFullScreen;
+  takeOver();
 }
 
 Terminal::~Terminal() {
   restore();
 }
 
-void Terminal::startCurses() {
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
-    const char* name = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot drive this terminal (TERM=") +
-                             (name != nullptr ? name : "") + ").");
-  }
-  set_term(screen_);
-  raw();  // Ctrl-C, Ctrl-S and Ctrl-Z are keys like any other
-  noecho();
-  nonl();  // Enter reads as carriage return
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMilliseconds);
-  curs_set(1);
-  if (has_colors() && start_color() == OK) {
-    colourCount_ = COLORS;
-    pairs_ = ColourPairs(COLOR_PAIRS);
-  }
-  formVisible_ = terminalFitsForm(COLS, LINES);
-  werase(stdscr);
-  if (!formVisible_) showSmallTerminalNotice();
-  wnoutrefresh(stdscr);
-  doupdate();
+void Terminal::takeOver() {
+  output_.emplace(setup_.output);
+  signals_ = installTerminalSignals(TerminalUndo{setup_.input, inputModes_, output_->descriptor(),
+                                                 undoBytes_, output_->sharedDescriptor(),
+                                                 output_->sharedFlags()});
+  applyModes(rawModesOf(inputModes_), rawModesOf(outputModes_));
+  active_ = true;
+  showAfresh(true);
+  writeOutput();
 }
 
 void Terminal::restore() {
-  if (screen_ == nullptr) return;
-  endwin();
-  delscreen(screen_);
-  screen_ = nullptr;
-  tcsetattr(STDOUT_FILENO, TCSANOW, &shellModes_);
-  restoreSignals(signals_);
+  leave("");
 }
 
 void Terminal::restoreCleared(int foreground, int background) {
-  const bool wasOpen = screen_ != nullptr;
-  restore();
-  if (!wasOpen) return;
-  // Curses colour numbers are the ANSI ones; the bright PC colours are 90 to 97 in ANSI.
-  const int fg = cursesColourOf(foreground % 16) + (foreground % 16 >= 8 ? 90 : 30);
-  const int bg = cursesColourOf(background % 8) + 40;
-  std::printf("\x1b[0;%d;%dm\x1b[H\x1b[2J\x1b[0m", fg, bg);
-  std::fflush(stdout);
+  leave(clearedScreenBytes(foreground, background));
+}
+
+void Terminal::leave(const std::string& afterwards) {
+  if (!active_) return;
+  frames_.push(undoBytes_ + afterwards, TerminalView{});
+  drainOutput(kExitLimitSeconds);
+  applyModes(inputModes_, outputModes_);
+  output_.reset();
+  restoreSignals(signals_);
+  active_ = false;
+}
+
+// The screen drawn whole: after a clear, the form from the last model, or the notice.
+void Terminal::showAfresh(bool enterFullScreen) {
+  size_ = currentSize();
+  formVisible_ = terminalFitsForm(size_.columns, size_.rows);
+  std::string bytes = enterFullScreen ? enterBytes_ : "";
+  TerminalView view;
+  if (!formVisible_) {
+    bytes += noticeBytes();
+  } else if (drawnOnce_) {
+    bytes += renderFrame(capabilities_, size_, view, latest_);
+  }
+  frames_.push(std::move(bytes), view);
+}
+
+std::string Terminal::noticeBytes() const {
+  std::string bytes = capabilities_.resetAttributes + capabilities_.clearScreen;
+  const std::vector<std::string> lines = smallTerminalNotice(size_.columns, size_.rows);
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    bytes += expand(capabilities_.cursorAddress, static_cast<int>(index), 0) + lines[index];
+  }
+  return bytes;
+}
+
+// The whole terminal blank in the PC colours, the cursor home, and the attributes off again.
+std::string Terminal::clearedScreenBytes(int foreground, int background) const {
+  const CellLook look = cellLook(foreground % 16, background % 8, capabilities_.colours);
+  Frame blank;
+  for (auto& row : blank.cells) row.fill(ShownCell{U' ', Pen{look.foreground, look.background}});
+  TerminalView view;
+  // Clearing in the colours needs bce; elsewhere spaces paint them.
+  std::string bytes = renderFrame(capabilities_, size_, view, blank);
+  const bool paintsBeyondForm = !capabilities_.backColourErase && look.background >= 0 &&
+                                (size_.columns > kColumns || size_.rows > kRows);
+  if (paintsBeyondForm) {
+    for (int row = 0; row < size_.rows; ++row) {
+      const int from = row < kRows ? kColumns : 0;
+      if (from >= size_.columns) continue;
+      // The bottom right cell would scroll the screen on some terminals: left out.
+      const int count = size_.columns - from - (row == size_.rows - 1 ? 1 : 0);
+      bytes += expand(capabilities_.cursorAddress, row, from) + std::string(count, ' ');
+    }
+  }
+  if (paintsBeyondForm) bytes += expand(capabilities_.cursorAddress, 0, 0);
+  return bytes + capabilities_.resetAttributes;
 }
 
 void Terminal::present(const Console& console, bool beforeWait) {
-  if (screen_ == nullptr) return;
-  if (console.bellCount() > bellsRung_) beep();
-  bellsRung_ = console.bellCount();
-  if (!frameDue(console, beforeWait)) return;
-  lastFrame_ = Clock::now();
-  if (formVisible_) {
-    drawChangedCells(console);
-  } else {
-    copyModel(console);
+  if (!active_) return;
+  serviceSignals();
+  if (console.bellCount() != bellsRung_) {
+    bellsRung_ = console.bellCount();
+    frames_.ringBell(!capabilities_.ringBell.empty() ? capabilities_.ringBell
+                                                     : capabilities_.visibleBell);
   }
-  shownRevision_ = console.revision();
-  shownCursorRow_ = std::clamp(console.cursorRow(), 1, kRows);
-  shownCursorColumn_ = std::clamp(console.cursorColumn(), 1, kColumns);
-  drawnOnce_ = true;
-  if (formVisible_) placeCursor();
-  wnoutrefresh(stdscr);
-  doupdate();
-}
-
-bool Terminal::frameDue(const Console& console, bool beforeWait) const {
   const bool changed = !drawnOnce_ || console.revision() != shownRevision_ ||
                        console.cursorRow() != shownCursorRow_ ||
                        console.cursorColumn() != shownCursorColumn_;
-  if (!changed) return false;
-  return beforeWait || Clock::now() - lastFrame_ >= kFrameInterval;
+  if ((changed || (beforeWait && cursorToPlace_)) &&
+      (beforeWait || now() - lastFrameAt_ >= kFrameInterval)) {
+    latest_ = frameOf(console, capabilities_, setup_.utf8);
+    shownRevision_ = console.revision();
+    shownCursorRow_ = console.cursorRow();
+    shownCursorColumn_ = console.cursorColumn();
+    drawnOnce_ = true;
+    lastFrameAt_ = now();
+    queueFrame(beforeWait);
+  }
+  writeOutput();
 }
 
-void Terminal::copyModel(const Console& console) {
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
-      shown_[row][column] = console.cell(row + 1, column + 1);
+// The newest model as the next frame; while the notice shows, it waits for the form. A frame
+// that may be skipped leaves the cursor where drawing ended: the next complete one places it.
+void Terminal::queueFrame(bool placeCursor) {
+  if (!formVisible_) return;
+  TerminalView view = frames_.base();
+  // Pushed even when empty: it replaces a frame still waiting that shows an older model.
+  std::string bytes = renderFrame(capabilities_, size_, view, latest_, placeCursor);
+  frames_.push(std::move(bytes), view);
+  cursorToPlace_ = !placeCursor;
+}
+
+void Terminal::writeOutput() {
+  if (output_) frames_.writeSome(output_->descriptor());
+}
+
+// Writes what is queued until it is all out, the terminal stops taking it or a termination
+// signal comes.
+void Terminal::drainOutput(double limitSeconds) {
+  if (!output_) return;
+  const double start = now();
+  double lastProgress = start;
+  while (frames_.writeSome(output_->descriptor()) == FrameQueue::Progress::wouldBlock) {
+    const double stall = std::min(lastProgress + kExitStallSeconds, start + limitSeconds) - now();
+    if (stall <= 0.0 || pendingTerminationSignal() != 0) return;
+    pollfd writable{output_->descriptor(), POLLOUT, 0};
+    const timespec wait = timespecOf(std::min(stall, kTerminationWaitSeconds));
+    const int ready = ppoll(&writable, 1, &wait, nullptr);
+    if (ready > 0 && (writable.revents & POLLOUT) != 0) lastProgress = now();
+    if (ready > 0 && (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+  }
+}
+
+void Terminal::serviceSignals() {
+  if (takeStopRequest()) stopForShell();
+  if (takeContinue()) {
+    // The shell may have put the terminal in its own modes meanwhile. In the background this
+    // stops the program again (SIGTTOU) until the shell continues it in front.
+    applyModes(rawModesOf(inputModes_), rawModesOf(outputModes_));
+    takeResize();
+    showAfresh(true);
+  }
+  if (takeResize()) showAfresh(false);
+}
+
+// SIGTSTP from outside: the terminal goes back as the shell left it, and the process stops.
+void Terminal::stopForShell() {
+  frames_.push(undoBytes_, TerminalView{});
+  drainOutput(kStopDrainSeconds);
+  applyModes(inputModes_, outputModes_);
+  stopAsAsked();
+}
+
+void Terminal::applyModes(const termios& input, const termios& output) const {
+  tcsetattr(setup_.input, TCSANOW, &input);
+  tcsetattr(setup_.output, TCSANOW, &output);
+}
+
+TerminalSize Terminal::currentSize() const {
+  winsize size{};
+  if (ioctl(setup_.output, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    return {size.ws_col, size.ws_row};
+  }
+  if (capabilities_.describedColumns > 0 && capabilities_.describedLines > 0) {
+    return {capabilities_.describedColumns, capabilities_.describedLines};
+  }
+  return {kColumns, kRows};
+}
+
+void Terminal::takeKeys(const std::vector<DecodedKey>& keys) {
+  for (const DecodedKey& key : keys) {
+    if (key.refused) {
+      frames_.ringBell(!capabilities_.ringBell.empty() ? capabilities_.ringBell
+                                                       : capabilities_.visibleBell);
+    } else if (formVisible_ || isX(key.text)) {
+      // Under the notice the form cannot be seen: only "X" may act.
+      keys_.push_back(key.text);
     }
   }
 }
 
-void Terminal::drawChangedCells(const Console& console) {
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
-      const Cell& cell = console.cell(row + 1, column + 1);
-      if (drawnOnce_ && cell == shown_[row][column]) continue;
-      shown_[row][column] = cell;
-      drawCell(row, column, cell);
-    }
-  }
-}
-
-void Terminal::drawCell(int row, int column, const Cell& cell) {
-  const CellLook look = cellLook(cell.foreground, cell.background, colourCount_);
-  attr_t attributes = A_NORMAL;
-  if (look.bold) attributes |= A_BOLD;
-  if (look.reverse) attributes |= A_REVERSE;
-  if (cell.blink) attributes |= A_BLINK;
-  short pair = 0;
-  if (look.foreground >= 0) {
-    const ColourPairs::Pair allocated = pairs_.pairFor(look.foreground, look.background);
-    if (allocated.isNew) init_pair(allocated.number, look.foreground, look.background);
-    pair = allocated.number;
-  }
-  // Always through the glyph table: a control byte is never sent to the terminal as such.
-  const wchar_t text[2] = {
-      utf8_ ? static_cast<wchar_t>(cp437Glyph(cell.byte)) : asciiStandIn(cell.byte), L'\0'};
-  cchar_t glyph;
-  setcchar(&glyph, text, attributes, pair, nullptr);
-  // In the bottom-right cell the cursor cannot advance, so curses reports ERR after
-  // storing the cell; that is expected.
-  mvwadd_wch(stdscr, row, column, &glyph);
-}
-
-void Terminal::placeCursor() {
-  wmove(stdscr, shownCursorRow_ - 1, shownCursorColumn_ - 1);
-}
-
-void Terminal::redrawWhole() {
-  formVisible_ = terminalFitsForm(COLS, LINES);
-  werase(stdscr);
-  clearok(stdscr, TRUE);
-  if (formVisible_) {
-    for (int row = 0; row < kRows; ++row) {
-      for (int column = 0; column < kColumns; ++column) drawCell(row, column, shown_[row][column]);
-    }
-    placeCursor();
-  } else {
-    showSmallTerminalNotice();
-  }
-  wnoutrefresh(stdscr);
-  doupdate();
-}
-
-void Terminal::showSmallTerminalNotice() {
-  werase(stdscr);
-  const std::vector<std::string> lines = smallTerminalNotice(COLS, LINES);
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    mvwaddnstr(stdscr, static_cast<int>(index), 0, lines[index].c_str(),
-               static_cast<int>(lines[index].size()));
-  }
-}
-
-std::optional<std::string> Terminal::readKey() {
-  wint_t input = 0;
-  const int kind = wget_wch(stdscr, &input);
-  if (kind == ERR) return std::nullopt;
-  const bool isKeyCode = kind == KEY_CODE_YES;
-  if (isKeyCode && input == KEY_RESIZE) {
-    redrawWhole();
-    return std::string();
-  }
-  return keyTextOf({isKeyCode, static_cast<int>(input)});
-}
-
-void Terminal::readWaitingKeys() {
+// Reads what the keyboard has sent, without waiting; a terminal that has hung up ends the
+// program.
+void Terminal::readInput() {
   while (keys_.size() < kKeyQueueLimit) {
-    const std::optional<std::string> key = readKey();
-    if (!key) return;
-    if (!key->empty()) keys_.push_back(*key);
+    pollfd readable{setup_.input, POLLIN, 0};
+    const int ready = poll(&readable, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    if ((readable.revents & POLLIN) == 0) throw TerminationRequest{SIGHUP};
+    char bytes[256];
+    const ssize_t count = read(setup_.input, bytes, sizeof bytes);
+    if (count > 0) {
+      takeKeys(decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), now()));
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else if (count < 0 && errno == EAGAIN) {
+      break;
+    } else {
+      throw TerminationRequest{SIGHUP};
+    }
   }
+  takeKeys(decoder_.expire(now()));
 }
 
 std::string Terminal::pollKey() {
   throwIfTerminated();
-  if (!keys_.empty()) {
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+  if (active_) {
+    serviceSignals();
+    if (keys_.empty()) readInput();
+    writeOutput();
   }
-  if (screen_ == nullptr) return "";
-  while (const std::optional<std::string> key = readKey()) {
-    if (!key->empty()) return *key;
-  }
-  return "";
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
 }
 
 void Terminal::waitForInput(int alsoReadable, double timeoutSeconds) {
-  // The waking signals stay blocked from the check of the flag until ppoll unblocks them
+  // The waking signals stay blocked from the check of the flags until ppoll unblocks them
   // atomically, so one arriving in between still ends the sleep.
-  BlockedSignals blocked(wakingSignals());
+  BlockedSignals blocked(terminalWakingSignals());
   const bool unlimited = timeoutSeconds < 0;
   // Bounded so the deadline cannot overflow; a NaN counts as no time at all.
   constexpr double kLongestSeconds = 1e7;
-  const double seconds = timeoutSeconds > 0 ? std::min(timeoutSeconds, kLongestSeconds) : 0.0;
-  const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                        std::chrono::duration<double>(seconds));
+  const double deadline =
+      now() + (timeoutSeconds > 0 ? std::min(timeoutSeconds, kLongestSeconds) : 0.0);
   for (;;) {
     throwIfTerminated();
-    if (screen_ != nullptr) readWaitingKeys();
+    if (active_) {
+      serviceSignals();
+      readInput();
+      writeOutput();
+    }
     if (!keys_.empty()) return;
-    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {alsoReadable, POLLIN, 0}};
-    const nfds_t count = alsoReadable >= 0 ? 2 : 1;
-    timespec left{};
-    if (!unlimited) left = timespecOf(std::max(deadline - Clock::now(), Clock::duration::zero()));
-    const int ready = ppoll(watched, count, unlimited ? nullptr : &left, &blocked.previous());
-    if (ready < 0 && errno == EINTR) continue;  // a signal: the flag or a resize is looked at
-    if (ready <= 0) return;                     // the timeout, or a failure not to spin on
-    // A terminal that hangs up stays readable for ever; it is gone, so the program ends.
-    if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (active_ && cursorToPlace_) queueFrame(true);
+    pollfd watched[3];
+    nfds_t count = 0;
+    int input = -1;
+    int port = -1;
+    if (active_) {
+      input = static_cast<int>(count);
+      watched[count++] = {setup_.input, POLLIN, 0};
+    }
+    if (alsoReadable >= 0) {
+      port = static_cast<int>(count);
+      watched[count++] = {alsoReadable, POLLIN, 0};
+    }
+    if (active_ && !frames_.empty() && !frames_.gone()) {
+      watched[count++] = {output_->descriptor(), POLLOUT, 0};
+    }
+    double until = unlimited ? kLongestSeconds : deadline - now();
+    if (const std::optional<double> escape = decoder_.deadline()) {
+      until = std::min(until, *escape - now());
+    }
+    const timespec wait = timespecOf(until);
+    const int ready = ppoll(watched, count, &wait, &blocked.previous());
+    if (ready < 0 && errno == EINTR) continue;  // a signal: the flags are looked at
+    if (ready < 0) return;                      // a failure not to spin on
+    if (port >= 0 && watched[port].revents != 0) return;
+    if (!unlimited && now() >= deadline) {
+      if (active_) readInput();
+      return;
+    }
+    if (input >= 0 && (watched[input].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+        (watched[input].revents & POLLIN) == 0) {
+      // A terminal that hangs up stays readable for ever; it is gone, so the program ends.
       throw TerminationRequest{SIGHUP};
     }
-    if (screen_ != nullptr) readWaitingKeys();
-    return;
   }
 }
 

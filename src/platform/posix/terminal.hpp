@@ -1,41 +1,62 @@
-// The user's terminal, through ncursesw: shows the console model and reads the keyboard.
+// The user's terminal, driven from its terminfo description: shows the console model and
+// reads the keyboard, and never waits for the terminal to take what it is sent.
 //
-//   Terminal      - takes over the terminal; throws std::runtime_error with a message for the
-//                   user when standard input or output is no terminal or curses cannot start
-//   present       - draws the cells that changed since the last frame, places the cursor,
-//                   rings the bell; frames may be skipped unless `beforeWait`
-//   pollKey       - "", one character, or "\0" and a PC scan code; never waits
-//   waitForInput  - sleeps until a key may be waiting, `alsoReadable` turns readable or the
-//                   timeout passes, without using the processor meanwhile
-//   restore       - gives the terminal back as it was; safe to call more than once
+//   TerminalSetup  - the terminal's descriptors, type, character set, Escape delay and clock;
+//                    fromEnvironment: standard input and output, TERM, the locale, ESCDELAY
+//   Terminal       - takes over the terminal; throws std::runtime_error with a message for
+//                    the user when standard input or output is no terminal, or its type is
+//                    unset, unknown or cannot address the cursor
+//   present        - queues a frame of what changed (frames may be skipped unless
+//                    `beforeWait`), rings the bell, and writes what the terminal takes now
+//   pollKey        - "", one character, or "\0" and a PC scan code; never waits. While the
+//                    too-small notice hides the form, keys but "X" are dropped
+//   waitForInput   - sleeps until a key may be waiting, `alsoReadable` turns readable or the
+//                    timeout passes, without using the processor, writing output meanwhile
+//   restore        - gives the terminal back as it was; safe to call more than once
 //   restoreCleared - restore, then leave the screen cleared in the given PC colours
 //
-// After SIGTERM, SIGHUP or SIGINT, pollKey and waitForInput throw TerminationRequest.
+// After SIGTERM, SIGHUP or SIGINT, pollKey and waitForInput throw TerminationRequest. A stop
+// asked for by SIGTSTP gives the terminal back first; after every continue (from SIGTSTP or
+// SIGSTOP) the terminal is taken back and the whole screen drawn again, as after a resize.
 #pragma once
 
 #include <termios.h>
 
 #include <array>
-#include <chrono>
-#include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/console.hpp"
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
-#include "platform/posix/terminal_colours.hpp"
+#include "platform/posix/terminal_capabilities.hpp"
+#include "platform/posix/terminal_key_decoder.hpp"
+#include "platform/posix/terminal_modes.hpp"
+#include "platform/posix/terminal_output.hpp"
+#include "platform/posix/terminal_renderer.hpp"
 #include "platform/posix/terminal_signals.hpp"
 #include "platform/termination.hpp"
 
-struct screen;  // curses' SCREEN
-
 namespace rs422 {
+
+struct TerminalSetup {
+  int input = 0;
+  int output = 1;
+  std::string type;
+  bool utf8 = false;
+  std::array<char32_t, 128> highCharacters{};  // without UTF-8: see KeyDecoderSettings
+  double escapeDelaySeconds = 0.025;
+  std::function<double()> monotonicSeconds;
+
+  static TerminalSetup fromEnvironment();
+};
 
 class Terminal final : public Display, public Keyboard {
  public:
   Terminal();
+  explicit Terminal(TerminalSetup setup);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -47,37 +68,47 @@ class Terminal final : public Display, public Keyboard {
   void restoreCleared(int foreground, int background);
 
  private:
-  using Cells = std::array<std::array<Cell, kColumns>, kRows>;
-
-  void startCurses();
-  bool frameDue(const Console& console, bool beforeWait) const;
-  void copyModel(const Console& console);
-  void drawChangedCells(const Console& console);
-  void drawCell(int row, int column, const Cell& cell);
-  void placeCursor();
-  void redrawWhole();
-  void showSmallTerminalNotice();
-  void readWaitingKeys();
-  std::optional<std::string> readKey();
+  void takeOver();
+  void leave(const std::string& afterwards);
+  void showAfresh(bool enterFullScreen);
+  std::string noticeBytes() const;
+  std::string clearedScreenBytes(int foreground, int background) const;
+  void queueFrame(bool placeCursor);
+  void serviceSignals();
+  void stopForShell();
+  void readInput();
+  void takeKeys(const std::vector<DecodedKey>& keys);
+  void writeOutput();
+  void drainOutput(double limitSeconds);
+  void applyModes(const termios& input, const termios& output) const;
+  TerminalSize currentSize() const;
+  double now() const { return setup_.monotonicSeconds(); }
   void throwIfTerminated() const;
 
-  ::screen* screen_ = nullptr;
-  termios shellModes_{};
+  TerminalSetup setup_;
+  TerminalCapabilities capabilities_;
+  termios inputModes_{};
+  termios outputModes_{};
+  std::optional<NonBlockingOutput> output_;
   SignalDispositions signals_{};
-  bool utf8_ = false;
-  int colourCount_ = 0;
-  ColourPairs pairs_{0};
+  std::string enterBytes_;  // the full screen on, keys as the description gives them
+  std::string undoBytes_;   // and off again, attributes off, cursor shown
+  bool active_ = false;
 
-  Cells shown_{};  // the model as last drawn (or due to be drawn when the form shows again)
-  bool formVisible_ = false;  // the terminal is big enough and shows `shown_`
+  KeyDecoder decoder_;
+  std::deque<std::string> keys_;  // read ahead, not yet taken by pollKey
+
+  FrameQueue frames_;
+  TerminalSize size_;
+  bool formVisible_ = false;  // the terminal is big enough and shows the form
+  Frame latest_;              // the console model as last turned into a frame
   bool drawnOnce_ = false;
   std::uint64_t shownRevision_ = 0;
-  int shownCursorRow_ = 1;
-  int shownCursorColumn_ = 1;
+  int shownCursorRow_ = 0;
+  int shownCursorColumn_ = 0;
   int bellsRung_ = 0;
-  std::chrono::steady_clock::time_point lastFrame_{};
-
-  std::deque<std::string> keys_;  // read ahead by waitForInput, not yet taken by pollKey
+  double lastFrameAt_ = 0.0;
+  bool cursorToPlace_ = false;  // the last frame left the cursor where drawing ended
 };
 
 }  // namespace rs422

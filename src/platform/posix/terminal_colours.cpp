@@ -1,20 +1,13 @@
 #include "platform/posix/terminal_colours.hpp"
 
-#include <curses.h>
+#include <array>
 
 namespace rs422 {
 namespace {
 
-constexpr std::array<short, 8> kCursesOfPc = {
-    COLOR_BLACK,
-    COLOR_BLUE,
-    COLOR_GREEN,
-    COLOR_CYAN,
-    COLOR_RED,
-    COLOR_MAGENTA,
-    COLOR_YELLOW /* brown */,
-    COLOR_WHITE /* light grey */,
-};
+// ANSI colour numbers: 0 black, 1 red, 2 green, 3 yellow (brown), 4 blue, 5 magenta, 6 cyan,
+// 7 white (light grey).
+constexpr std::array<short, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int kBright = 8;
 constexpr int kLightGrey = 7;
@@ -29,28 +22,20 @@ CellLook monochromeLook(int pcForeground, int pcBackground) {
 
 }  // namespace
 
-short cursesColourOf(int pcColour) {
-  return kCursesOfPc[pcColour & 7];
+short terminalColourOf(int pcColour) {
+  return kAnsiOfPc[pcColour & 7];
 }
 
 CellLook cellLook(int pcForeground, int pcBackground, int colourCount) {
   if (colourCount < 8) return monochromeLook(pcForeground, pcBackground);
   CellLook look;
   const bool bright = pcForeground >= kBright;
-  look.foreground = cursesColourOf(pcForeground);
-  look.background = cursesColourOf(pcBackground);
-  // Curses colours 8..15 are the bright ones; eight-colour terminals show them by bold.
+  look.foreground = terminalColourOf(pcForeground);
+  look.background = terminalColourOf(pcBackground);
+  // Colours 8..15 are the bright ones; eight-colour terminals show them by bold.
   if (bright && colourCount >= 16) look.foreground = static_cast<short>(look.foreground + kBright);
   look.bold = bright && colourCount < 16;
   return look;
-}
-
-ColourPairs::Pair ColourPairs::pairFor(short foreground, short background) {
-  short& number = numbers_[(foreground & 15) * 8 + (background & 7)];
-  if (number != 0) return {number, false};
-  if (nextPair_ >= pairCount_) return {0, false};
-  number = nextPair_++;
-  return {number, true};
 }
 
 }  // namespace rs422

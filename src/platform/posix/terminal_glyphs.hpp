@@ -4,13 +4,17 @@
 //
 //   cp437Glyph     - the Unicode code point of a byte's glyph (0 and 32 are spaces)
 //   asciiStandIn   - a printable ASCII character close to that glyph
+//   cp437ByteOf    - the byte 0x80..0xFF whose glyph a typed character is, if any (below
+//                    0x80 a typed character is its own byte)
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace rs422 {
 
 char32_t cp437Glyph(std::uint8_t byte);
 char asciiStandIn(std::uint8_t byte);
+std::optional<std::uint8_t> cp437ByteOf(char32_t character);
 
 }  // namespace rs422

@@ -1,7 +1,9 @@
 #include "platform/posix/terminal_signals.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -9,35 +11,47 @@ namespace rs422 {
 namespace {
 
 constexpr std::array<int, 3> kTerminationSignals = {SIGTERM, SIGHUP, SIGINT};
+constexpr std::array<int, 3> kTerminalSignals = {SIGWINCH, SIGCONT, SIGTSTP};
 constexpr std::array<int, 4> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-static_assert(kTerminationSignals.size() + kFatalSignals.size() ==
+static_assert(kTerminationSignals.size() + kTerminalSignals.size() + kFatalSignals.size() ==
               std::tuple_size_v<decltype(SignalDispositions::previous)>);
 
-// Signal handlers can reach nothing else: the noted signal, and the modes to restore on a
-// crash.
+// Signal handlers can reach nothing else: the noted signals, and what a crash restores.
 volatile std::sig_atomic_t terminationSignal = 0;
-volatile std::sig_atomic_t haveShellModes = 0;
-termios savedShellModes{};
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t haveUndo = 0;
+TerminalUndo savedUndo{};
+std::array<char, 256> undoBytes{};
 
 void noteTermination(int signal) {
   terminationSignal = signal;
 }
 
-// Async-signal-safe calls only: tcsetattr, write, sigaction, raise.
+void noteTerminalSignal(int signal) {
+  if (signal == SIGWINCH) resized = 1;
+  if (signal == SIGCONT) continued = 1;
+  if (signal == SIGTSTP) stopRequested = 1;
+}
+
+// Async-signal-safe calls only: tcsetattr, write, fcntl, sigaction, raise. The output does not
+// block, so a terminal that takes nothing cannot hold the crash up.
 void restoreTerminalAndDie(int signal) {
-  if (haveShellModes) tcsetattr(STDOUT_FILENO, TCSANOW, &savedShellModes);
-  // Normal colours, cursor shown, back from the alternate screen.
-  static constexpr char kReset[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-  const char* next = kReset;
-  std::size_t left = sizeof kReset - 1;
-  while (left > 0) {
-    const ssize_t written = write(STDOUT_FILENO, next, left);
-    if (written > 0) {
-      next += written;
-      left -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno != EINTR) {
-      break;
+  if (haveUndo) {
+    tcsetattr(savedUndo.input, TCSANOW, &savedUndo.inputModes);
+    const char* next = undoBytes.data();
+    std::size_t left = savedUndo.bytes.size();
+    while (left > 0) {
+      const ssize_t written = write(savedUndo.output, next, left);
+      if (written > 0) {
+        next += written;
+        left -= static_cast<std::size_t>(written);
+      } else if (written < 0 && errno != EINTR) {
+        break;
+      }
     }
+    if (savedUndo.flagsDescriptor >= 0) fcntl(savedUndo.flagsDescriptor, F_SETFL, savedUndo.flags);
   }
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -54,15 +68,30 @@ void install(int signal, void (*handler)(int), int flags, struct sigaction& prev
   sigaction(signal, &action, &previous);
 }
 
+bool take(volatile std::sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
+}
+
 }  // namespace
 
-SignalDispositions installTerminalSignals(const termios& shellModes) {
-  savedShellModes = shellModes;
-  haveShellModes = 1;
+SignalDispositions installTerminalSignals(const TerminalUndo& undo) {
+  savedUndo = undo;
+  const std::size_t length = std::min(undo.bytes.size(), undoBytes.size());
+  std::copy_n(undo.bytes.begin(), length, undoBytes.begin());
+  savedUndo.bytes = std::string_view(undoBytes.data(), length);
+  haveUndo = 1;
+  resized = 0;
+  continued = 0;
+  stopRequested = 0;
   SignalDispositions dispositions;
   std::size_t slot = 0;
   for (int signal : kTerminationSignals) {
     install(signal, noteTermination, 0, dispositions.previous[slot++]);
+  }
+  for (int signal : kTerminalSignals) {
+    install(signal, noteTerminalSignal, 0, dispositions.previous[slot++]);
   }
   for (int signal : kFatalSignals) {
     install(signal, restoreTerminalAndDie, SA_RESETHAND | SA_NODEFER,
@@ -74,8 +103,9 @@ SignalDispositions installTerminalSignals(const termios& shellModes) {
 void restoreSignals(const SignalDispositions& dispositions) {
   std::size_t slot = 0;
   for (int signal : kTerminationSignals) sigaction(signal, &dispositions.previous[slot++], nullptr);
+  for (int signal : kTerminalSignals) sigaction(signal, &dispositions.previous[slot++], nullptr);
   for (int signal : kFatalSignals) sigaction(signal, &dispositions.previous[slot++], nullptr);
-  haveShellModes = 0;
+  haveUndo = 0;
 }
 
 int pendingTerminationSignal() {
@@ -88,6 +118,41 @@ sigset_t wakingSignals() {
   for (int signal : kTerminationSignals) sigaddset(&set, signal);
   sigaddset(&set, SIGWINCH);
   return set;
+}
+
+sigset_t terminalWakingSignals() {
+  sigset_t set = wakingSignals();
+  sigaddset(&set, SIGCONT);
+  sigaddset(&set, SIGTSTP);
+  return set;
+}
+
+bool takeResize() {
+  return take(resized);
+}
+
+bool takeContinue() {
+  return take(continued);
+}
+
+bool takeStopRequest() {
+  return take(stopRequested);
+}
+
+void stopAsAsked() {
+  struct sigaction byDefault {};
+  struct sigaction handler {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(SIGTSTP, &byDefault, &handler);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigset_t before;
+  pthread_sigmask(SIG_UNBLOCK, &stop, &before);
+  raise(SIGTSTP);  // the process stops here until it is continued
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &handler, nullptr);
 }
 
 }  // namespace rs422

@@ -1,28 +1,51 @@
 // The terminal's signal handling.
 //
-//   installTerminalSignals    - SIGTERM, SIGHUP, SIGINT only note the signal; SIGSEGV,
-//                               SIGABRT, SIGBUS, SIGFPE restore the terminal modes saved at
-//                               start and the screen, then take their default action
+//   TerminalUndo              - what a crash puts back: the shell's modes, the bytes that end
+//                               the full screen, and the flags of a descriptor set non-blocking
+//   installTerminalSignals    - SIGTERM, SIGHUP, SIGINT only note the signal; SIGWINCH,
+//                               SIGCONT and SIGTSTP note a resize, a continue and a stop to
+//                               make; SIGSEGV, SIGABRT, SIGBUS, SIGFPE restore the terminal from
+//                               the undo and the screen, then take their default action
 //   restoreSignals            - puts back the dispositions found at install
 //   pendingTerminationSignal  - the termination signal noted, or 0
 //   wakingSignals             - the signals a sleep must wake for (the termination ones and
 //                               SIGWINCH), to be blocked while checking before the sleep
+//   terminalWakingSignals     - those, SIGCONT and SIGTSTP: the terminal's own waits also wake
+//                               to take the terminal back or to give it up
+//   takeResize, takeContinue, takeStopRequest - whether that was noted since last asked
+//   stopAsAsked               - stops the process as SIGTSTP does by default; returns once it
+//                               is continued
 #pragma once
 
 #include <signal.h>
 #include <termios.h>
 
 #include <array>
+#include <string_view>
 
 namespace rs422 {
 
-struct SignalDispositions {
-  std::array<struct sigaction, 7> previous{};
+struct TerminalUndo {
+  int input = -1;  // the keyboard's descriptor and its modes before
+  termios inputModes{};
+  int output = -1;  // a descriptor that takes the bytes without blocking
+  std::string_view bytes;
+  int flagsDescriptor = -1;  // a shared descriptor set non-blocking, and its flags before
+  int flags = 0;
 };
 
-SignalDispositions installTerminalSignals(const termios& shellModes);
+struct SignalDispositions {
+  std::array<struct sigaction, 10> previous{};
+};
+
+SignalDispositions installTerminalSignals(const TerminalUndo& undo);
 void restoreSignals(const SignalDispositions& dispositions);
 int pendingTerminationSignal();
 sigset_t wakingSignals();
+sigset_t terminalWakingSignals();
+bool takeResize();
+bool takeContinue();
+bool takeStopRequest();
+void stopAsAsked();
 
 }  // namespace rs422

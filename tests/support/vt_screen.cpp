@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <sstream>
 
-namespace rs422::bench {
+namespace rs422::testing {
 namespace {
 
 std::vector<int> numbers(const std::string& parameters) {
   std::vector<int> out{0};
   for (char c : parameters) {
-    if (c == ';') {
+    if (c == ';' || c == ':') {
       out.push_back(0);
     } else if (c >= '0' && c <= '9') {
-      out.back() = out.back() * 10 + (c - '0');
+      out.back() = std::min(out.back() * 10 + (c - '0'), 100000);
     }
   }
   return out;
@@ -35,11 +35,12 @@ std::size_t utf8Length(unsigned char lead) {
 
 }  // namespace
 
-VtScreen::VtScreen(int rows, int columns)
+VtScreen::VtScreen(int rows, int columns, VtBehaviour behaviour)
     : rows_(rows),
       columns_(columns),
+      behaviour_(behaviour),
       cells_(static_cast<std::size_t>(rows),
-             std::vector<std::string>(static_cast<std::size_t>(columns), " ")),
+             std::vector<VtCell>(static_cast<std::size_t>(columns))),
       bottom_(rows - 1) {}
 
 void VtScreen::feed(std::string_view bytes) {
@@ -54,6 +55,7 @@ void VtScreen::feed(std::string_view bytes) {
             utf8Wanted_ = 0;
           }
         } else if (c == '\x1B') {
+          utf8Wanted_ = 0;
           state_ = State::escape;
         } else if (u < 0x20 || u == 0x7F) {
           control(c);
@@ -61,6 +63,7 @@ void VtScreen::feed(std::string_view bytes) {
           utf8_ = std::string(1, c);
           utf8Wanted_ = utf8Length(u);
         } else {
+          utf8Wanted_ = 0;
           print(std::string(1, c));
         }
         break;
@@ -115,6 +118,7 @@ void VtScreen::escape(char c) {
       pendingWrap_ = false;
       break;
     case 'M':
+      pendingWrap_ = false;
       if (row_ == top_) {
         scrollDown(top_, bottom_, 1);
       } else if (row_ > 0) {
@@ -129,7 +133,7 @@ void VtScreen::escape(char c) {
       lineFeed();
       break;
     case 'c':
-      *this = VtScreen(rows_, columns_);
+      *this = VtScreen(rows_, columns_, behaviour_);
       break;
     default:
       break;  // keypad modes and the like change nothing on the screen
@@ -140,19 +144,26 @@ void VtScreen::print(const std::string& glyph) {
   if (pendingWrap_) {
     column_ = 0;
     lineFeed();
-    pendingWrap_ = false;
   }
-  cells_[static_cast<std::size_t>(row_)][static_cast<std::size_t>(column_)] = glyph;
+  VtCell& cell = cells_[static_cast<std::size_t>(row_)][static_cast<std::size_t>(column_)];
+  cell = pen_;
+  cell.glyph = glyph;
   lastGlyph_ = glyph;
-  if (column_ == columns_ - 1) {
-    pendingWrap_ = true;
-  } else {
+  if (column_ < columns_ - 1) {
     ++column_;
+  } else if (behaviour_.autoMargins && behaviour_.eatsNewline) {
+    pendingWrap_ = true;
+  } else if (behaviour_.autoMargins) {
+    column_ = 0;
+    lineFeed();
   }
 }
 
 void VtScreen::control(char c) {
   switch (c) {
+    case '\a':
+      ++bells_;
+      break;
     case '\r':
       column_ = 0;
       pendingWrap_ = false;
@@ -168,9 +179,10 @@ void VtScreen::control(char c) {
       break;
     case '\t':
       column_ = std::min(columns_ - 1, (column_ / 8 + 1) * 8);
+      pendingWrap_ = false;
       break;
     default:
-      break;
+      break;  // shifts of the character set (SI, SO) and the rest
   }
 }
 
@@ -183,11 +195,17 @@ void VtScreen::lineFeed() {
   }
 }
 
+VtCell VtScreen::blank() const {
+  VtCell erased;
+  if (behaviour_.eraseInBackground) erased.background = pen_.background;
+  return erased;
+}
+
 void VtScreen::scrollUp(int top, int bottom, int count) {
   for (int i = 0; i < count; ++i) {
     cells_.erase(cells_.begin() + top);
     cells_.insert(cells_.begin() + bottom,
-                  std::vector<std::string>(static_cast<std::size_t>(columns_), " "));
+                  std::vector<VtCell>(static_cast<std::size_t>(columns_), blank()));
   }
 }
 
@@ -195,29 +213,29 @@ void VtScreen::scrollDown(int top, int bottom, int count) {
   for (int i = 0; i < count; ++i) {
     cells_.erase(cells_.begin() + bottom);
     cells_.insert(cells_.begin() + top,
-                  std::vector<std::string>(static_cast<std::size_t>(columns_), " "));
+                  std::vector<VtCell>(static_cast<std::size_t>(columns_), blank()));
   }
 }
 
+void VtScreen::eraseCells(int row, int from, int to) {
+  auto& line = cells_[static_cast<std::size_t>(row)];
+  std::fill(line.begin() + std::clamp(from, 0, columns_),
+            line.begin() + std::clamp(to, 0, columns_), blank());
+}
+
 void VtScreen::eraseInLine(int mode) {
-  auto& line = cells_[static_cast<std::size_t>(row_)];
-  int from = mode == 0 ? column_ : 0;
-  int to = mode == 1 ? column_ + 1 : columns_;
-  std::fill(line.begin() + from, line.begin() + to, " ");
+  eraseCells(row_, mode == 0 ? column_ : 0, mode == 1 ? column_ + 1 : columns_);
 }
 
 void VtScreen::eraseInDisplay(int mode) {
   if (mode == 2 || mode == 3) {
-    for (auto& line : cells_) std::fill(line.begin(), line.end(), " ");
+    for (int r = 0; r < rows_; ++r) eraseCells(r, 0, columns_);
     return;
   }
   eraseInLine(mode);
-  int from = mode == 0 ? row_ + 1 : 0;
-  int to = mode == 0 ? rows_ : row_;
-  for (int r = from; r < to; ++r) {
-    auto& line = cells_[static_cast<std::size_t>(r)];
-    std::fill(line.begin(), line.end(), " ");
-  }
+  const int from = mode == 0 ? row_ + 1 : 0;
+  const int to = mode == 0 ? rows_ : row_;
+  for (int r = from; r < to; ++r) eraseCells(r, 0, columns_);
 }
 
 void VtScreen::clampCursor() {
@@ -226,11 +244,54 @@ void VtScreen::clampCursor() {
   pendingWrap_ = false;
 }
 
+void VtScreen::sgr(const std::vector<int>& n) {
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    const int p = n[i];
+    if (p == 0) {
+      pen_ = VtCell{};
+    } else if (p == 1) {
+      pen_.bold = true;
+    } else if (p == 22) {
+      pen_.bold = false;
+    } else if (p == 5) {
+      pen_.blink = true;
+    } else if (p == 25) {
+      pen_.blink = false;
+    } else if (p == 7) {
+      pen_.reverse = true;
+    } else if (p == 27) {
+      pen_.reverse = false;
+    } else if (p >= 30 && p <= 37) {
+      pen_.foreground = p - 30;
+    } else if (p >= 90 && p <= 97) {
+      pen_.foreground = p - 90 + 8;
+    } else if (p == 39) {
+      pen_.foreground = -1;
+    } else if (p >= 40 && p <= 47) {
+      pen_.background = p - 40;
+    } else if (p >= 100 && p <= 107) {
+      pen_.background = p - 100 + 8;
+    } else if (p == 49) {
+      pen_.background = -1;
+    } else if ((p == 38 || p == 48) && i + 2 < n.size() && n[i + 1] == 5) {
+      (p == 38 ? pen_.foreground : pen_.background) = n[i + 2];
+      i += 2;
+    }
+  }
+}
+
 void VtScreen::csi(char final, const std::string& parameters) {
+  if (parameters == "?7" && (final == 'h' || final == 'l')) {
+    behaviour_.autoMargins = final == 'h';
+    return;
+  }
   if (!parameters.empty() && (parameters[0] == '?' || parameters[0] == '>')) return;  // modes
   std::vector<int> n = numbers(parameters);
   auto& line = cells_[static_cast<std::size_t>(row_)];
   switch (final) {
+    case 'm':
+      sgr(n);
+      return;
     case 'H':
     case 'f':
       row_ = first(n, 1) - 1;
@@ -271,21 +332,21 @@ void VtScreen::csi(char final, const std::string& parameters) {
     case 'K':
       eraseInLine(n[0]);
       return;
-    case 'X': {
-      int end = std::min(columns_, column_ + first(n, 1));
-      std::fill(line.begin() + column_, line.begin() + end, " ");
+    case 'X':
+      eraseCells(row_, column_, column_ + first(n, 1));
       return;
-    }
     case '@': {
-      int count = std::min(first(n, 1), columns_ - column_);
-      line.insert(line.begin() + column_, static_cast<std::size_t>(count), " ");
+      const int count = std::min(first(n, 1), columns_ - column_);
+      line.insert(line.begin() + column_, static_cast<std::size_t>(count), blank());
       line.resize(static_cast<std::size_t>(columns_));
+      pendingWrap_ = false;
       return;
     }
     case 'P': {
-      int count = std::min(first(n, 1), columns_ - column_);
+      const int count = std::min(first(n, 1), columns_ - column_);
       line.erase(line.begin() + column_, line.begin() + column_ + count);
-      line.resize(static_cast<std::size_t>(columns_), " ");
+      line.resize(static_cast<std::size_t>(columns_), blank());
+      pendingWrap_ = false;
       return;
     }
     case 'L':
@@ -310,15 +371,19 @@ void VtScreen::csi(char final, const std::string& parameters) {
       column_ = 0;
       break;
     default:
-      return;  // colours (m) and the rest leave the characters alone
+      return;  // window operations and the rest leave the screen alone
   }
   clampCursor();
+}
+
+const VtCell& VtScreen::cell(int row, int column) const {
+  return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
 }
 
 std::string VtScreen::text(int row, int column, int length) const {
   std::string out;
   for (int c = column - 1; c < column - 1 + length && c < columns_; ++c) {
-    out += cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c)];
+    out += cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c)].glyph;
   }
   return out;
 }
@@ -334,4 +399,4 @@ std::string VtScreen::dump() const {
   return out.str();
 }
 
-}  // namespace rs422::bench
+}  // namespace rs422::testing
