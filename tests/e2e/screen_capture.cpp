@@ -150,7 +150,10 @@ std::string ScreenCapture::row(int row) const {
 }
 
 bool ScreenCapture::hasAt(int row, int column, std::string_view wanted) const {
-  return text(row, column, wanted.size()) == wanted;
+  // One cell a character: UTF-8 continuation bytes start none.
+  std::size_t characters = 0;
+  for (unsigned char byte : wanted) characters += (byte & 0xC0) != 0x80 ? 1 : 0;
+  return text(row, column, characters) == wanted;
 }
 
 bool ScreenCapture::contains(std::string_view wanted) const {

@@ -91,6 +91,11 @@ void TmuxSession::press(std::string_view keyName) {
   runCommand(tmux({"send-keys", "-t", kSessionName, std::string(keyName)}));
 }
 
+void TmuxSession::resize(int columns, int rows) {
+  runCommand(tmux({"resize-window", "-t", kSessionName, "-x", std::to_string(columns), "-y",
+                   std::to_string(rows)}));
+}
+
 std::string TmuxSession::paneValue(const std::string& format) const {
   std::string value =
       runCommand(tmux({"display-message", "-p", "-t", kSessionName, format})).output;

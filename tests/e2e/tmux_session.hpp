@@ -101,8 +101,10 @@ class TmuxSession {
   bool start(const std::string& shellCommand);
   // Typed as they are: letters, digits, space.
   void type(std::string_view keys);
-  // A tmux key name: "Enter", "Escape".
+  // A tmux key name: "Enter", "Escape", "M-x".
   void press(std::string_view keyName);
+  // The window's new size, as a user's resize gives it.
+  void resize(int columns, int rows);
   ScreenCapture capture();
   // Captures every 50 ms until `test` holds; on timeout the last screen is in the failure.
   ::testing::AssertionResult waitForScreen(
