@@ -223,7 +223,7 @@ void Terminal::present(const Console& console, bool beforeWait) {
                        console.cursorColumn() != shownCursorColumn_;
   if ((changed || (beforeWait && cursorToPlace_)) &&
       (beforeWait || now() - lastFrameAt_ >= kFrameInterval)) {
-    latest_ = frameOf(console, capabilities_, setup_.utf8);
+    updateLatest(console);
     shownRevision_ = console.revision();
     shownCursorRow_ = console.cursorRow();
     shownCursorColumn_ = console.cursorColumn();
@@ -232,6 +232,21 @@ void Terminal::present(const Console& console, bool beforeWait) {
     queueFrame(beforeWait);
   }
   writeOutput();
+}
+
+// The frame of the console model, converted again only where cells changed since.
+void Terminal::updateLatest(const Console& console) {
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const Cell& cell = console.cell(row + 1, column + 1);
+      Cell& known = model_[row][column];
+      if (drawnOnce_ && cell == known) continue;
+      known = cell;
+      latest_.cells[row][column] = shownCellOf(cell, capabilities_, setup_.utf8);
+    }
+  }
+  latest_.cursorRow = std::clamp(console.cursorRow(), 1, kRows) - 1;
+  latest_.cursorColumn = std::clamp(console.cursorColumn(), 1, kColumns) - 1;
 }
 
 // The newest model as the next frame; while the notice shows, it waits for the form. A frame

@@ -73,6 +73,7 @@ class Terminal final : public Display, public Keyboard {
   void showAfresh(bool enterFullScreen);
   std::string noticeBytes() const;
   std::string clearedScreenBytes(int foreground, int background) const;
+  void updateLatest(const Console& console);
   void queueFrame(bool placeCursor);
   void serviceSignals();
   void stopForShell();
@@ -102,6 +103,7 @@ class Terminal final : public Display, public Keyboard {
   TerminalSize size_;
   bool formVisible_ = false;  // the terminal is big enough and shows the form
   Frame latest_;              // the console model as last turned into a frame
+  std::array<std::array<Cell, kColumns>, kRows> model_{};  // the model `latest_` shows
   bool drawnOnce_ = false;
   std::uint64_t shownRevision_ = 0;
   int shownCursorRow_ = 0;

@@ -148,6 +148,19 @@ TerminalCapabilities loadCapabilities(const std::string& terminalType) {
   return capabilities;
 }
 
+std::size_t Expansions::KeyHash::operator()(const Key& key) const {
+  const auto& [format, first, second] = key;
+  return std::hash<std::string>()(format) ^ (static_cast<std::size_t>(first) << 20) ^
+         static_cast<std::size_t>(second);
+}
+
+const std::string& Expansions::of(const std::string& format, int first, int second) const {
+  Key key{format, first, second};
+  const auto known = known_.find(key);
+  if (known != known_.end()) return known->second;
+  return known_.emplace(std::move(key), expand(format, first, second)).first->second;
+}
+
 std::string expand(const std::string& format, int first, int second) {
   if (format.empty()) return "";
   const char* expanded = tiparm(format.c_str(), first, second);

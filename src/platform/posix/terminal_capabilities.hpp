@@ -6,14 +6,32 @@
 //                           std::runtime_error with a message for the user when the type is
 //                           unset or unknown, or the terminal cannot address the cursor
 //   expand                - a parameterised string with its parameters filled in
+//   Expansions            - the same, each kept once made: a frame asks for the same moves and
+//                           colours many times
 #pragma once
 
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/posix/terminal_keys.hpp"
 
 namespace rs422 {
+
+std::string expand(const std::string& format, int first = 0, int second = 0);
+
+class Expansions {
+ public:
+  const std::string& of(const std::string& format, int first = 0, int second = 0) const;
+
+ private:
+  using Key = std::tuple<std::string, int, int>;
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const;
+  };
+  mutable std::unordered_map<Key, std::string, KeyHash> known_;
+};
 
 struct TerminalCapabilities {
   std::string cursorAddress;    // cup (row, column), 0-based parameters
@@ -56,10 +74,9 @@ struct TerminalCapabilities {
   int describedColumns = 0;      // the size the description gives, 0 when none
   int describedLines = 0;
   std::vector<TerminalKeySequence> keys;
+  Expansions expansions;
 };
 
 TerminalCapabilities loadCapabilities(const std::string& terminalType);
-
-std::string expand(const std::string& format, int first = 0, int second = 0);
 
 }  // namespace rs422

@@ -32,7 +32,7 @@ bool penShows(const Pen& pen, const ShownCell& cell) {
 }
 
 bool looksSame(const ShownCell& shown, const ShownCell& wanted) {
-  return shown.glyph == wanted.glyph && penShows(shown.pen, wanted);
+  return shown == wanted || (shown.glyph == wanted.glyph && penShows(shown.pen, wanted));
 }
 
 std::string utf8Of(char32_t point) {
@@ -88,6 +88,8 @@ std::string mergedSgr(std::string_view bytes) {
   return merged;
 }
 
+struct RowState;
+
 class FrameWriter {
  public:
   FrameWriter(const TerminalCapabilities& capabilities, TerminalSize size, TerminalView& view)
@@ -108,6 +110,9 @@ class FrameWriter {
   std::string take() { return std::move(out_); }
 
  private:
+  RowState saveRow(int row) const;
+  void restoreRow(int row, const RowState& state);
+  bool shiftMatchesMore(int row, int column, int shift, const Row& target) const;
   bool shiftCells(int row, int column, int shift);
   int drawBlanks(int row, int column, const Row& target);
   void drawCell(int row, int column, const ShownCell& cell);
@@ -160,7 +165,7 @@ void FrameWriter::clearFor(const Frame& frame) {
   setPen(pen);
   view_.known = true;
   if (c_.clearScreen.empty()) {
-    out_ += expand(c_.cursorAddress, 0, 0);
+    out_ += c_.expansions.of(c_.cursorAddress, 0, 0);
     for (Row& row : view_.cells) row.fill(ShownCell{kUnknownGlyph, {}});
   } else {
     out_ += c_.clearScreen;
@@ -171,35 +176,72 @@ void FrameWriter::clearFor(const Frame& frame) {
   setCursor(0, 0);
 }
 
+// What drawing one row changes of the view: kept to try ways of drawing it.
+struct RowState {
+  Row cells;
+  Pen pen;
+  TerminalView::Cursor cursor;
+  int row;
+  int column;
+};
+
+RowState FrameWriter::saveRow(int row) const {
+  return {view_.cells[row], view_.pen, view_.cursor, view_.row, view_.column};
+}
+
+void FrameWriter::restoreRow(int row, const RowState& state) {
+  view_.cells[row] = state.cells;
+  view_.pen = state.pen;
+  view_.cursor = state.cursor;
+  view_.row = state.row;
+  view_.column = state.column;
+}
+
+// Whether the row shifted at `column` matches the target in more cells than it does now.
+bool FrameWriter::shiftMatchesMore(int row, int column, int shift, const Row& target) const {
+  const Row& cells = view_.cells[row];
+  int now = 0;
+  int shifted = 0;
+  for (int at = column; at < kColumns; ++at) {
+    now += looksSame(cells[at], target[at]) ? 1 : 0;
+    const int from = at - shift;
+    if (from >= column && from < kColumns) shifted += looksSame(cells[from], target[at]) ? 1 : 0;
+  }
+  return shifted > now + (shift > 0 ? shift : -shift);
+}
+
 // A row whose text moved sideways is cheaper with characters inserted or deleted where it
-// first changes: each shift of up to a few columns is tried and the shortest way kept.
+// first changes: each shift of up to a few columns that looks worth it is tried, and the
+// shortest way kept.
 void FrameWriter::drawRow(int row, const Row& target) {
   constexpr int kLongestShift = 4;
+  if (view_.cells[row] == target) return;
   int first = 0;
   while (first < kColumns && looksSame(view_.cells[row][first], target[first])) ++first;
   if (first == kColumns) return;
-  const bool shifts = !c_.insertChars.empty() && !c_.deleteChars.empty();
-  if (!shifts) {
+  if (c_.insertChars.empty() || c_.deleteChars.empty()) {
     drawRowAsIs(row, target);
     return;
   }
-  TerminalView bestView = view_;
-  FrameWriter asIs(c_, size_, bestView);
-  asIs.drawRowAsIs(row, target);
-  std::string best = asIs.take();
+  const RowState before = saveRow(row);
+  const std::size_t mark = out_.size();
+  drawRowAsIs(row, target);
+  std::string best = out_.substr(mark);
+  RowState bestState = saveRow(row);
   for (int shift = -kLongestShift; shift <= kLongestShift; ++shift) {
-    TerminalView tried = view_;
-    FrameWriter writer(c_, size_, tried);
-    if (shift == 0 || !writer.shiftCells(row, first, shift)) continue;
-    writer.drawRowAsIs(row, target);
-    std::string bytes = writer.take();
-    if (bytes.size() < best.size()) {
-      best = std::move(bytes);
-      bestView = tried;
+    restoreRow(row, before);
+    out_.resize(mark);
+    if (shift == 0 || !shiftMatchesMore(row, first, shift, target)) continue;
+    if (!shiftCells(row, first, shift)) continue;
+    drawRowAsIs(row, target);
+    if (out_.size() - mark < best.size()) {
+      best = out_.substr(mark);
+      bestState = saveRow(row);
     }
   }
+  out_.resize(mark);
   out_ += best;
-  view_ = bestView;
+  restoreRow(row, bestState);
 }
 
 // Inserts (shift above 0) or deletes blanks at `column`; the cursor stays there. The blanks
@@ -214,12 +256,13 @@ bool FrameWriter::shiftCells(int row, int column, int shift) {
   const ShownCell blank{U' ', erased};
   Row& cells = view_.cells[row];
   if (shift > 0) {
-    out_ += expand(c_.insertChars, count);
+    out_ += c_.expansions.of(c_.insertChars, count);
     std::copy_backward(cells.begin() + column, cells.end() - count, cells.end());
     std::fill(cells.begin() + column, cells.begin() + column + count, blank);
     return true;
   }
-  out_ += count == 1 && !c_.deleteChar.empty() ? c_.deleteChar : expand(c_.deleteChars, count);
+  out_ += count == 1 && !c_.deleteChar.empty() ? c_.deleteChar
+                                               : c_.expansions.of(c_.deleteChars, count);
   std::copy(cells.begin() + column + count, cells.end(), cells.begin() + column);
   // On a wider terminal what comes in is what stood right of the form.
   const ShownCell incoming = size_.columns > kColumns ? ShownCell{kUnknownGlyph, {}} : blank;
@@ -295,13 +338,14 @@ int FrameWriter::drawBlanks(int row, int column, const Row& target) {
     cost = move.size() + operation.size() + extra;
     bytes = move + operation;
   };
-  if (count > 1) consider(Way::repeat, printingMove, expand(c_.repeatChar, ' ', count), 0);
+  if (count > 1)
+    consider(Way::repeat, printingMove, c_.expansions.of(c_.repeatChar, ' ', count), 0);
   if (canErase) {
     if (end == kColumns) consider(Way::eraseLine, erasingMove, c_.eraseLine, 0);
     // An erase leaves the cursor where it was: the next change in the row is further away.
     const std::size_t skip =
         changesFurther ? std::min(horizontal(row, column, last + 1).size(), std::size_t(count)) : 0;
-    consider(Way::eraseChars, erasingMove, expand(c_.eraseChars, count), skip);
+    consider(Way::eraseChars, erasingMove, c_.expansions.of(c_.eraseChars, count), skip);
   }
   // The pen comes after the move: a change of colours keeps a pending wrap.
   const std::string move = way == Way::spaces || way == Way::repeat ? printingMove : erasingMove;
@@ -367,10 +411,10 @@ std::string FrameWriter::penChange(const Pen& to) const {
     base = Pen{};
   }
   if (to.foreground >= 0 && to.foreground != base.foreground) {
-    bytes += expand(c_.foreground, to.foreground);
+    bytes += c_.expansions.of(c_.foreground, to.foreground);
   }
   if (to.background >= 0 && to.background != base.background) {
-    bytes += expand(c_.background, to.background);
+    bytes += c_.expansions.of(c_.background, to.background);
   }
   if (to.bold && !base.bold) bytes += c_.bold;
   if (to.blink && !base.blink) bytes += c_.blink;
@@ -386,7 +430,7 @@ std::string FrameWriter::moveTo(int row, int column, bool printing) const {
   if (printing && view_.cursor == Cursor::pendingWrap && view_.row + 1 == row && column == 0) {
     return "";
   }
-  std::string best = expand(c_.cursorAddress, row, column);
+  std::string best = c_.expansions.of(c_.cursorAddress, row, column);
   auto consider = [&best](std::string candidate) {
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
@@ -419,7 +463,7 @@ std::vector<std::string> FrameWriter::vertical(int from, int to) const {
     for (int i = 0; i < distance; ++i) repeated += step;
     ways.push_back(std::move(repeated));
   }
-  if (!steps.empty()) ways.push_back(expand(steps, distance));
+  if (!steps.empty()) ways.push_back(c_.expansions.of(steps, distance));
   return ways;
 }
 
@@ -433,14 +477,14 @@ std::string FrameWriter::horizontal(int row, int from, int to) const {
     }
   };
   const int distance = to - from;
-  consider(expand(c_.columnAddress, to), !c_.columnAddress.empty());
+  consider(c_.expansions.of(c_.columnAddress, to), !c_.columnAddress.empty());
   if (distance > 0) {
     consider(c_.cursorRight, distance == 1);
-    consider(expand(c_.cursorRightBy, distance), !c_.cursorRightBy.empty());
+    consider(c_.expansions.of(c_.cursorRightBy, distance), !c_.cursorRightBy.empty());
     consider(overwrite(row, from, to));
   } else {
     consider(c_.cursorLeft, distance == -1);
-    consider(expand(c_.cursorLeftBy, -distance), !c_.cursorLeftBy.empty());
+    consider(c_.expansions.of(c_.cursorLeftBy, -distance), !c_.cursorLeftBy.empty());
     if (!c_.carriageReturn.empty()) {
       if (to == 0)
         consider(c_.carriageReturn);
@@ -465,17 +509,21 @@ std::string FrameWriter::overwrite(int row, int from, int to) const {
 
 }  // namespace
 
+ShownCell shownCellOf(const Cell& cell, const TerminalCapabilities& capabilities, bool utf8) {
+  const CellLook look = cellLook(cell.foreground, cell.background, capabilities.colours);
+  ShownCell shown;
+  shown.glyph = utf8 ? cp437Glyph(cell.byte) : static_cast<char32_t>(asciiStandIn(cell.byte));
+  shown.pen =
+      Pen{look.foreground, look.background, look.bold && !capabilities.bold.empty(),
+          cell.blink && !capabilities.blink.empty(), look.reverse && !capabilities.reverse.empty()};
+  return shown;
+}
+
 Frame frameOf(const Console& console, const TerminalCapabilities& capabilities, bool utf8) {
   Frame frame;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      const Cell& cell = console.cell(row + 1, column + 1);
-      const CellLook look = cellLook(cell.foreground, cell.background, capabilities.colours);
-      ShownCell& shown = frame.cells[row][column];
-      shown.glyph = utf8 ? cp437Glyph(cell.byte) : static_cast<char32_t>(asciiStandIn(cell.byte));
-      shown.pen = Pen{look.foreground, look.background, look.bold && !capabilities.bold.empty(),
-                      cell.blink && !capabilities.blink.empty(),
-                      look.reverse && !capabilities.reverse.empty()};
+      frame.cells[row][column] = shownCellOf(console.cell(row + 1, column + 1), capabilities, utf8);
     }
   }
   frame.cursorRow = std::clamp(console.cursorRow(), 1, kRows) - 1;

@@ -7,7 +7,8 @@
 //   TerminalView  - what the terminal shows once it has taken every byte sent so far; its
 //                   pen and cursor are kept from frame to frame
 //   frameOf       - the console model as this terminal shows it: CP437 glyphs (ASCII
-//                   stand-ins without UTF-8), its colours, bold for bright on eight colours
+//                   stand-ins without UTF-8), its colours, bold for bright on eight colours;
+//                   shownCellOf the same for one cell
 //   renderFrame   - the bytes that take the terminal from `view` to `frame`: only cells that
 //                   change, colours only where they change, blank runs by erasing or repeating
 //                   where the description offers it, and the cursor to the frame's unless
@@ -63,6 +64,7 @@ struct TerminalView {
   int column = 0;
 };
 
+ShownCell shownCellOf(const Cell& cell, const TerminalCapabilities& capabilities, bool utf8);
 Frame frameOf(const Console& console, const TerminalCapabilities& capabilities, bool utf8);
 
 // `size` is at least 80 by 25; the form takes its top left corner.
