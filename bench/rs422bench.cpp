@@ -170,12 +170,7 @@ double settlingSeconds(int baud) {
 
 // Commands of the repeated test in the simulator's log so far.
 int commandsLogged(const SimulatorProcess& sim) {
-  std::ifstream log(sim.log());
-  int count = 0;
-  for (std::string line; std::getline(log, line);) {
-    if (line.find(" rx ^BRWH1") != std::string::npos) ++count;
-  }
-  return count;
+  return sim.logLinesWith(" rx ^BRWH1");
 }
 
 struct RepeatRun {

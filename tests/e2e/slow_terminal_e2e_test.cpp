@@ -20,12 +20,7 @@ using testing::VtScreen;
 
 // The commands of the repeated test that the simulator has received.
 int commandsReceived(const SimulatedController& sim) {
-  std::ifstream log(sim.log());
-  int count = 0;
-  for (std::string line; std::getline(log, line);) {
-    if (line.find(" rx ^BRWH1^Cb") != std::string::npos) ++count;
-  }
-  return count;
+  return sim.logLinesWith(" rx ^BRWH1^Cb");
 }
 
 int shownCount(const VtScreen& s, int row, int column) {

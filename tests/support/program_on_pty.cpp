@@ -12,29 +12,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/child_process.hpp"
+
 namespace rs422::testing {
 namespace {
 
 using Clock = ProgramOnPty::Clock;
-
-std::vector<char*> pointersOf(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& t : texts) pointers.push_back(t.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-void reapOrKill(pid_t pid, std::chrono::milliseconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    const pid_t done = waitpid(pid, nullptr, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kill(pid, SIGKILL);
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
 
 }  // namespace
 
@@ -52,8 +35,8 @@ std::vector<std::string> toolEnvironment(const std::string& com1, const std::str
 ProgramOnPty::ProgramOnPty(std::vector<std::string> argv, std::vector<std::string> environment,
                            int columns, int rows, VtBehaviour behaviour)
     : screen_(rows, columns, behaviour) {
-  std::vector<char*> arguments = pointersOf(argv);
-  std::vector<char*> variables = pointersOf(environment);
+  std::vector<char*> arguments = argumentPointers(argv);
+  std::vector<char*> variables = argumentPointers(environment);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);

@@ -7,33 +7,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <thread>
+
+#include "support/child_process.hpp"
 
 namespace rs422::testing {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<char*> argumentPointers(std::vector<std::string>& argv) {
-  std::vector<char*> pointers;
-  for (std::string& argument : argv) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// Reaps `pid`, killing it when it has not ended within `limit`.
-void reapOrKill(pid_t pid, std::chrono::milliseconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    const pid_t done = waitpid(pid, nullptr, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kill(pid, SIGKILL);
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
 
 }  // namespace
 
@@ -76,6 +59,15 @@ SimulatorProcess::~SimulatorProcess() {
   kill(pid_, SIGCONT);
   kill(pid_, SIGTERM);
   reapOrKill(pid_, std::chrono::seconds(2));
+}
+
+int SimulatorProcess::logLinesWith(std::string_view part) const {
+  std::ifstream log(log_);
+  int count = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find(part) != std::string::npos) ++count;
+  }
+  return count;
 }
 
 void SimulatorProcess::pause() {

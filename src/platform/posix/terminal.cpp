@@ -156,7 +156,8 @@ void Terminal::restoreCleared(int foreground, int background) {
 
 void Terminal::leave(const std::string& afterwards) {
   if (!active_) return;
-  frames_.push(undoBytes_ + afterwards, TerminalView{});
+  frames_.nextView() = TerminalView{};
+  frames_.push(undoBytes_ + afterwards);
   drainOutput(kExitLimitSeconds);
   applyModes(inputModes_, outputModes_);
   output_.reset();
@@ -169,13 +170,14 @@ void Terminal::showAfresh(bool enterFullScreen) {
   size_ = currentSize();
   formVisible_ = terminalFitsForm(size_.columns, size_.rows);
   std::string bytes = enterFullScreen ? enterBytes_ : "";
-  TerminalView view;
+  TerminalView& view = frames_.nextView();
+  view = TerminalView{};
   if (!formVisible_) {
     bytes += noticeBytes();
   } else if (drawnOnce_) {
     bytes += renderFrame(capabilities_, size_, view, latest_);
   }
-  frames_.push(std::move(bytes), view);
+  frames_.push(std::move(bytes));
 }
 
 std::string Terminal::noticeBytes() const {
@@ -253,10 +255,8 @@ void Terminal::updateLatest(const Console& console) {
 // that may be skipped leaves the cursor where drawing ended: the next complete one places it.
 void Terminal::queueFrame(bool placeCursor) {
   if (!formVisible_) return;
-  TerminalView view = frames_.base();
   // Pushed even when empty: it replaces a frame still waiting that shows an older model.
-  std::string bytes = renderFrame(capabilities_, size_, view, latest_, placeCursor);
-  frames_.push(std::move(bytes), view);
+  frames_.push(renderFrame(capabilities_, size_, frames_.nextView(), latest_, placeCursor));
   cursorToPlace_ = !placeCursor;
 }
 
@@ -295,7 +295,8 @@ void Terminal::serviceSignals() {
 
 // SIGTSTP from outside: the terminal goes back as the shell left it, and the process stops.
 void Terminal::stopForShell() {
-  frames_.push(undoBytes_, TerminalView{});
+  frames_.nextView() = TerminalView{};
+  frames_.push(undoBytes_);
   drainOutput(kStopDrainSeconds);
   applyModes(inputModes_, outputModes_);
   stopAsAsked();

@@ -6,19 +6,37 @@
 
 namespace rs422 {
 
-void FrameQueue::push(std::string bytes, const TerminalView& leaves) {
+FrameQueue::FrameQueue()
+    : written_(std::make_unique<TerminalView>()),
+      waitingLeaves_(std::make_unique<TerminalView>()) {}
+
+// While a frame is being written, the next one starts from the view it leaves and replaces
+// the one waiting; otherwise it is drawn straight into the terminal's view.
+TerminalView& FrameQueue::nextView() {
+  if (!writing()) return *written_;
+  *waitingLeaves_ = *written_;
+  return *waitingLeaves_;
+}
+
+void FrameQueue::push(std::string bytes) {
   if (gone_) return;
   waiting_ = std::move(bytes);
-  waitingLeaves_ = leaves;
-  hasWaiting_ = true;
-  if (offset_ == current_.size()) startNext();
+  if (writing()) {
+    hasWaiting_ = true;
+    return;
+  }
+  // Drawn into the terminal's view: it goes out at once.
+  current_ = bellWaiting_ ? bell_ + waiting_ : std::move(waiting_);
+  offset_ = 0;
+  bellWaiting_ = false;
+  waiting_.clear();
 }
 
 void FrameQueue::ringBell(const std::string& bell) {
   if (gone_ || bell.empty()) return;
   bell_ = bell;
   bellWaiting_ = true;
-  if (offset_ == current_.size()) startNext();
+  if (!writing()) startNext();
 }
 
 void FrameQueue::startNext() {
@@ -28,7 +46,7 @@ void FrameQueue::startNext() {
   bellWaiting_ = false;
   if (hasWaiting_) {
     current_ += waiting_;
-    written_ = waitingLeaves_;
+    std::swap(written_, waitingLeaves_);
     waiting_.clear();
     hasWaiting_ = false;
   }
@@ -36,7 +54,7 @@ void FrameQueue::startNext() {
 
 FrameQueue::Progress FrameQueue::writeSome(int descriptor) {
   while (!gone_) {
-    if (offset_ == current_.size()) {
+    if (!writing()) {
       if (!hasWaiting_ && !bellWaiting_) return Progress::allWritten;
       startNext();
       continue;
