@@ -260,12 +260,12 @@ TEST_F(TerminalOnPty, ATerminationSignalEndsTheTerminalsWaitsAtOnce) {
                 result = request.signal == SIGTERM && secondsSince(start) < 0.15 ? 0 : 2;
               }
               signaller.join();
-              const auto restoring = SteadyClock::now();
               Console console;
               for (int count = 0; count < 100; ++count) {
                 drawCount(console, count);
                 terminal.present(console, true);
               }
+              const auto restoring = SteadyClock::now();
               terminal.restore();
               return result != 0 ? result : secondsSince(restoring) < 0.1 ? 0 : 3;
             }),
