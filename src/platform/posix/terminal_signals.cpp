@@ -100,6 +100,13 @@ SignalDispositions installTerminalSignals(const TerminalUndo& undo) {
   return dispositions;
 }
 
+SignalDispositions installTerminalSignals(const termios& shellModes) {
+  TerminalUndo undo;
+  undo.input = STDOUT_FILENO;
+  undo.inputModes = shellModes;
+  return installTerminalSignals(undo);
+}
+
 void restoreSignals(const SignalDispositions& dispositions) {
   std::size_t slot = 0;
   for (int signal : kTerminationSignals) sigaction(signal, &dispositions.previous[slot++], nullptr);

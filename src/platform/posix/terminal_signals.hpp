@@ -6,6 +6,7 @@
 //                               SIGCONT and SIGTSTP note a resize, a continue and a stop to
 //                               make; SIGSEGV, SIGABRT, SIGBUS, SIGFPE restore the terminal from
 //                               the undo and the screen, then take their default action
+//                               (given only the shell's modes: those, on standard output)
 //   restoreSignals            - puts back the dispositions found at install
 //   pendingTerminationSignal  - the termination signal noted, or 0
 //   wakingSignals             - the signals a sleep must wake for (the termination ones and
@@ -39,6 +40,7 @@ struct SignalDispositions {
 };
 
 SignalDispositions installTerminalSignals(const TerminalUndo& undo);
+SignalDispositions installTerminalSignals(const termios& shellModes);
 void restoreSignals(const SignalDispositions& dispositions);
 int pendingTerminationSignal();
 sigset_t wakingSignals();
