@@ -116,29 +116,32 @@ pid_t toolPid(TmuxSession& tmux) {
   return -1;
 }
 
+// A job of an interactive shell, as a user runs it: tmux continues a pane's own process as
+// soon as it stops, the shell does not.
 TEST_F(EndToEnd, AfterAStopAndAContinueTheToolTakesTheTerminalBackAndRedrawsIt) {
-  ASSERT_NO_FATAL_FAILURE(startTool());
+  ASSERT_TRUE(tmux.start("bash --norc --noprofile -i"));
+  tmux.type(toolCommand("/nonexistent/com1"));
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitForText(24, 66, " Off-Line"));
   const pid_t pid = toolPid(tmux);
   ASSERT_GT(pid, 0);
-  const std::string tty = tmux.paneValue("#{pane_tty}");
+  // Stopped by another program: the shell takes the terminal back in its own modes and writes
+  // over the form.
   ASSERT_EQ(kill(pid, SIGSTOP), 0);
-  // Meanwhile the shell puts the terminal in its own modes and writes over the form.
-  ASSERT_EQ(runCommand({"stty", "-F", tty, "sane"}).status, 0);
-  std::ofstream(tty) << "\r\n[1]+  Stopped                 rs422test\r\n$ ";
   ASSERT_TRUE(tmux.waitForScreen([](const ScreenCapture& s) { return s.contains("Stopped"); },
-                                 "the shell's text"));
-  ASSERT_EQ(kill(pid, SIGCONT), 0);
-  ASSERT_TRUE(tmux.waitForScreen([](const ScreenCapture& s) { return !s.contains("Stopped"); },
-                                 "the whole screen drawn again"));
-  EXPECT_TRUE(tmux.lastScreen().hasAt(24, 66, " Off-Line")) << tmux.lastScreen().dump();
+                                 "the shell's job text"));
+  tmux.type("fg");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.waitForScreen(
+      [](const ScreenCapture& s) { return !s.contains("Stopped") && s.hasAt(24, 66, " Off-Line"); },
+      "the whole screen drawn again"));
   // Keys act at once again, without Enter and without echo; Ctrl+C is a key like any other.
   tmux.press("C-c");
   tmux.type("b");
   EXPECT_TRUE(tmux.waitForText(6, 9, "1200"));
   tmux.type("x");
-  EXPECT_TRUE(tmux.waitForScreen(
-      [&](const ScreenCapture&) { return tmux.paneValue("#{pane_dead}") == "1"; },
-      "the program's end"));
+  EXPECT_TRUE(tmux.waitForScreen([&](const ScreenCapture&) { return toolPid(tmux) < 0; },
+                                 "the program's end"));
 }
 
 }  // namespace
