@@ -59,7 +59,7 @@ char32_t cp437Glyph(std::uint8_t byte) {
   return byte;
 }
 
-std::optional<std::uint8_t> cp437ByteOf(char32_t character) {
+std::optional<std::uint8_t> highByteOfGlyph(char32_t character) {
   for (std::size_t index = 0; index < kHighGlyphs.size(); ++index) {
     if (kHighGlyphs[index] == character) return static_cast<std::uint8_t>(0x80 + index);
   }

@@ -2,10 +2,10 @@
 // ASCII stand-in when the terminal's locale cannot show Unicode. Neither ever yields a
 // control character, so no byte the program writes reaches the terminal as a command.
 //
-//   cp437Glyph     - the Unicode code point of a byte's glyph (0 and 32 are spaces)
-//   asciiStandIn   - a printable ASCII character close to that glyph
-//   cp437ByteOf    - the byte 0x80..0xFF whose glyph a typed character is, if any (below
-//                    0x80 a typed character is its own byte)
+//   cp437Glyph       - the Unicode code point of a byte's glyph (0 and 32 are spaces)
+//   asciiStandIn     - a printable ASCII character close to that glyph
+//   highByteOfGlyph  - the byte 0x80..0xFF whose glyph a typed character is, if any (below
+//                      0x80 a typed character is its own byte)
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,6 @@ namespace rs422 {
 
 char32_t cp437Glyph(std::uint8_t byte);
 char asciiStandIn(std::uint8_t byte);
-std::optional<std::uint8_t> cp437ByteOf(char32_t character);
+std::optional<std::uint8_t> highByteOfGlyph(char32_t character);
 
 }  // namespace rs422
