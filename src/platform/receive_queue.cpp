@@ -34,6 +34,16 @@ void ReceiveQueue::clear() {
   lost_ = 0;
 }
 
+// The waiting bytes go with the lost ones: the reply they belong to cannot be read whole, and
+// the next exchange starts on an empty queue instead of overflowing again.
+std::optional<std::string> ReceiveQueue::takeOverflow() {
+  const std::size_t lost = takeLost();
+  if (lost == 0) return std::nullopt;
+  const std::size_t discarded = count_;
+  clear();
+  return lossText(lost, discarded);
+}
+
 std::string lossText(std::size_t lost, std::size_t discarded) {
   return std::to_string(lost) + " bytes lost, " + std::to_string(discarded) + " waiting discarded";
 }

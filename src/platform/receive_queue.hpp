@@ -6,11 +6,14 @@
 //   count     - the number of bytes waiting
 //   takeLost  - the number of bytes lost since the last takeLost, then 0
 //   clear     - empties the queue and forgets losses
+//   takeOverflow - after a loss, empties the queue and tells what the loss cost; nothing
+//                  when no byte was lost
 //   lossText  - what an overflow cost: "88 bytes lost, 512 waiting discarded"
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +30,7 @@ class ReceiveQueue {
   std::size_t count() const { return count_; }
   std::size_t takeLost();
   void clear();
+  std::optional<std::string> takeOverflow();
 
  private:
   std::array<char, kCapacity> ring_{};

@@ -59,5 +59,18 @@ TEST(ReceiveQueue, ClearEmptiesAndForgetsLosses) {
   EXPECT_EQ(queue.take(1), "X");
 }
 
+TEST(ReceiveQueue, AnOverflowIsTakenOnceWithTheWaitingBytes) {
+  ReceiveQueue queue;
+  queue.push("01");
+  EXPECT_EQ(queue.takeOverflow(), std::nullopt) << "no loss, nothing taken";
+  EXPECT_EQ(queue.count(), 2U);
+  queue.push(countingBytes(600));
+  EXPECT_EQ(queue.takeOverflow(), "90 bytes lost, 512 waiting discarded");
+  EXPECT_EQ(queue.count(), 0U);
+  EXPECT_EQ(queue.takeOverflow(), std::nullopt) << "a loss is taken once";
+  queue.push(":01WH");
+  EXPECT_EQ(queue.take(5), ":01WH") << "the next reply reads whole";
+}
+
 }  // namespace
 }  // namespace rs422

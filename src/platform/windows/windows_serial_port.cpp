@@ -241,12 +241,8 @@ std::string WindowsSerialPort::readBytes(std::int32_t count) {
   requireOpen();
   drainDevice();
   reportReceiveErrors();
-  if (const std::size_t lost = queue_.takeLost(); lost > 0) {
-    // What waits goes with the lost bytes, so that the next exchange starts on an empty queue
-    // instead of overflowing again.
-    const std::size_t discarded = queue_.count();
-    queue_.clear();
-    throw PlatformFailure(Failure::bufferOverflow, path_, lossText(lost, discarded));
+  if (const std::optional<std::string> loss = queue_.takeOverflow()) {
+    throw PlatformFailure(Failure::bufferOverflow, path_, *loss);
   }
   if (count <= 0) return {};
   const auto wanted = static_cast<std::size_t>(count);
