@@ -60,11 +60,6 @@ std::string_view shownWordsOf(Failure failure) {
   return words.empty() ? failureName(failure) : words;
 }
 
-void recordFailure(Context& ctx, const PlatformFailure& failure) {
-  ctx.recorder.failureHandled({failure.number(), Text(shownWordsOf(failure.failure())),
-                               failure.device(), failure.reason(), closesLink(failure.failure())});
-}
-
 // The device and the system's reason as the screen may show them: a control code in a device
 // name would act on the screen, so it shows as "?".
 std::string shownDetail(const PlatformFailure& failure) {
@@ -90,11 +85,16 @@ void showFailureDetail(Console& console, const PlatformFailure& failure) {
 
 }  // namespace
 
+FailureEvent failureEvent(const PlatformFailure& failure) {
+  return {failure.number(), Text(shownWordsOf(failure.failure())), failure.device(),
+          failure.reason(), closesLink(failure.failure())};
+}
+
 void recoverFromError(Context& ctx, const PlatformFailure& failure) {
   SessionState& s = ctx.session;
   Console& console = ctx.console;
   s.errorNumber = failure.number();
-  recordFailure(ctx, failure);
+  ctx.recorder.failureHandled(failureEvent(failure));
   if (failure.failure() == Failure::deviceIoError) {
     reportDeviceIoError(ctx);
     return;

@@ -40,13 +40,13 @@ ExchangeEvent singleExchange(const SessionState& s, const ReplyTiming& timing) {
   return event;
 }
 
-ExchangeEvent repeatExchange(const SessionState& s, const ReplyTiming& timing,
-                             std::int32_t attempt) {
-  ExchangeEvent event = measured(s, timing);
-  event.test = TestKind::repeat;
-  event.attempt = attempt;
+ExchangeEvent repeatExchange(const SessionState& s, const Attempt& attempt, std::int64_t number,
+                             TestKind test) {
+  ExchangeEvent event = measured(s, attempt.timing);
+  event.test = test;
+  event.attempt = number;
+  event.verdict = attempt.verdict;
   if (!event.replied) return event;
-  event.verdict = s.replyText == s.expectedReply ? Verdict::pass : Verdict::fail;
   event.shownResponseTime = withoutFrame(pictureText("#.#####", s.responseSeconds));
   event.errorCode = replyErrorCodeOf(s.protocolNumber, s.replyText);
   if (!event.errorCode.empty()) event.errorWords = Text(replyErrorWords(event.errorCode));

@@ -2,16 +2,17 @@
 // test has shown its outcome.
 //
 //   singleExchange  - the single test's verdict: an error reply with words, else a pass
-//   repeatExchange  - the repeated test's verdict: the reply equal to the expected one or not
+//   repeatExchange  - an attempt of the repeated test or of a batch run, with its verdict
 #pragma once
 
+#include "link/attempt.hpp"
 #include "link/reply_wait.hpp"
 #include "session/event_recorder.hpp"
 
 namespace rs422 {
 
 ExchangeEvent singleExchange(const SessionState& session, const ReplyTiming& timing);
-ExchangeEvent repeatExchange(const SessionState& session, const ReplyTiming& timing,
-                             std::int32_t attempt);
+ExchangeEvent repeatExchange(const SessionState& session, const Attempt& attempt,
+                             std::int64_t number, TestKind test = TestKind::repeat);
 
 }  // namespace rs422

@@ -55,29 +55,37 @@ CollectedReply collectReply(Context& ctx) {
   return {true, std::move(text), monotonicSpan};
 }
 
+LinkEvent goOnLine(Context& ctx) {
+  SessionState& s = ctx.session;
+  LinkEvent event;
+  event.portSettings = portSettingsText(s);
+  guarded(ctx, [&] { ctx.port.openPort(event.portSettings); });
+  s.responseSeconds = 0.0F;
+  guarded(ctx, [&] { ctx.port.sendText(s.initMessage); });
+  event.sent = s.initMessage;
+  const CollectedReply answer = collectReply(ctx);
+  event.answered = answer.arrived;
+  event.answer = answer.text;
+  event.responseSeconds = answer.monotonicSeconds;
+  if (answer.arrived) {
+    s.replyReceived = -1.0F;
+    s.onLine = 1;
+  } else {
+    s.replyReceived = 0.0F;
+    ctx.port.closePort();
+    s.onLine = 0;
+  }
+  return event;
+}
+
 void toggleOnLine(Context& ctx) {
   SessionState& s = ctx.session;
   LinkEvent event;
-  event.goingOnLine = s.onLine == 0;
-  event.portSettings = portSettingsText(s);
   if (s.onLine == 0) {
-    guarded(ctx, [&] { ctx.port.openPort(event.portSettings); });
-    s.responseSeconds = 0.0F;
-    guarded(ctx, [&] { ctx.port.sendText(s.initMessage); });
-    event.sent = s.initMessage;
-    const CollectedReply answer = collectReply(ctx);
-    event.answered = answer.arrived;
-    event.answer = answer.text;
-    event.responseSeconds = answer.monotonicSeconds;
-    if (answer.arrived) {
-      s.replyReceived = -1.0F;
-      s.onLine = 1;
-    } else {
-      s.replyReceived = 0.0F;
-      ctx.port.closePort();
-      s.onLine = 0;
-    }
+    event = goOnLine(ctx);
   } else {
+    event.goingOnLine = false;
+    event.portSettings = portSettingsText(s);
     ctx.port.closePort();
     s.onLine = 0;
   }

@@ -1,4 +1,5 @@
-// Going on-line and off-line, and the timed receive that every exchange uses.
+// Going on-line and off-line, and the timed receive that every exchange uses. Going on-line
+// is shared by the on-line key and the batch run.
 #pragma once
 
 #include <string_view>
@@ -16,7 +17,11 @@ struct CollectedReply {
   double monotonicSeconds = 0.0;
 };
 
+// The on-line key: goes on-line while off-line, else closes the port; shows the status.
 void toggleOnLine(Context& ctx);
+// Opens the port with the settings, sends the initialization message and collects the
+// answer: on-line when it came, the port closed again when not. The event for the log.
+LinkEvent goOnLine(Context& ctx);
 float settlingSeconds(std::string_view baudText);
 // Right after a send, with responseSeconds 0: waits for a first byte up to the reply limit,
 // settles, and reads every byte waiting.

@@ -2,10 +2,9 @@
 
 #include <string>
 
+#include "link/attempt.hpp"
 #include "link/exchange_record.hpp"
-#include "link/reply_wait.hpp"
 #include "platform/number_text.hpp"
-#include "protocol/message_framing.hpp"
 #include "protocol/reply_interpretation.hpp"
 #include "screen/form.hpp"
 #include "session/key_wait.hpp"
@@ -52,11 +51,11 @@ void showSingleReply(Context& ctx) {
   console.writeNumber(s.responseSeconds, true);
 }
 
-void countReply(Context& ctx, RepeatCounts& counts) {
+void countReply(Context& ctx, RepeatCounts& counts, Verdict verdict) {
   SessionState& s = ctx.session;
   Console& console = ctx.console;
   writeAt(console, 17, 5, "Received message   ");
-  if (s.replyText == s.expectedReply) {
+  if (verdict == Verdict::pass) {
     ++counts.passCount;
     console.moveCursor(18, 25);
     console.writeNumber(counts.passCount);
@@ -113,10 +112,9 @@ void runSingleTest(Context& ctx) {
 RepeatCounts runRepeatTest(Context& ctx) {
   SessionState& s = ctx.session;
   Console& console = ctx.console;
-  s.ioErrorCount = 0;
   RepeatCounts counts;
   ResponseStatistics responses;
-  buildExpectedReply(s);
+  prepareRun(s);
   blankTestRows(console);
   console.setColour(14, 1);
   writeAt(console, 18, 10, "PASS        ");
@@ -130,14 +128,14 @@ RepeatCounts runRepeatTest(Context& ctx) {
     console.moveCursor(17, 5);
     console.setColour(14, 1);
     console.writeText("Sending message   ");
-    const ReplyTiming timing = awaitReply(ctx);
-    if (s.replyReceived != 0.0F) {
-      countReply(ctx, counts);
-      responses.add(microsecondsOf(timing.monotonicSeconds));
+    const Attempt attempt = runAttempt(ctx);
+    if (attempt.verdict != Verdict::noReply) {
+      countReply(ctx, counts, attempt.verdict);
+      responses.add(microsecondsOf(attempt.timing.monotonicSeconds));
     } else {
       countNoReply(ctx, counts);
     }
-    recordExchange(ctx, repeatExchange(s, timing, counts.attemptCount));
+    recordExchange(ctx, repeatExchange(s, attempt, counts.attemptCount));
     if (counts.attemptCount == kMaxAttempts || !stopKey.empty()) break;
   }
   const float passRate =

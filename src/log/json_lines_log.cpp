@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "log/iso_time.hpp"
+#include "log/json_parts.hpp"
 #include "log/json_text.hpp"
 
 namespace rs422 {
@@ -37,44 +38,22 @@ std::string_view verdictName(Verdict verdict) {
   return "no reply";
 }
 
+std::string_view testName(TestKind test) {
+  switch (test) {
+    case TestKind::single:
+      return "single";
+    case TestKind::repeat:
+      return "repeat";
+    case TestKind::batch:
+      break;
+  }
+  return "batch";
+}
+
 std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-JsonObject settingsObject(const SessionState& s) {
-  JsonObject settings;
-  settings.text("port", s.portName)
-      .text("device", s.portDevice)
-      .text("baud", s.baudText)
-      .text("parity", s.parityLetter)
-      .text("data_bits", s.dataBitsText)
-      .text("protocol", s.protocolNumber == 1 ? "ASCII" : "Alt.C.")
-      .text("block_check", s.blockCheckOn == 0 ? "off" : "on")
-      .text("address", s.addressText)
-      .text("command", s.commandLetter)
-      .text("mnemonic", s.mnemonic)
-      .text("value", s.dataValueText)
-      .text("mode", s.modeText)
-      .text("expect", s.expectedData);
-  return settings;
-}
-
-JsonObject responseObject(const ResponseSummary& r) {
-  JsonObject times;
-  times.integer("count", static_cast<std::int64_t>(r.count));
-  if (r.count == 0) {
-    for (std::string_view key : {"min", "mean", "median", "p95", "p99", "max"}) times.null(key);
-    return times;
-  }
-  times.integer("min", r.minimum)
-      .real("mean", r.mean, 1)
-      .integer("median", r.median)
-      .integer("p95", r.percentile95)
-      .integer("p99", r.percentile99)
-      .integer("max", r.maximum);
-  return times;
 }
 
 }  // namespace
@@ -140,8 +119,7 @@ void JsonLinesLog::linkChanged(const LinkEvent& event) {
 
 void JsonLinesLog::exchanged(const ExchangeEvent& event) {
   JsonObject line = record("exchange");
-  line.text("test", event.test == TestKind::single ? "single" : "repeat")
-      .integer("attempt", event.attempt);
+  line.text("test", testName(event.test)).integer("attempt", event.attempt);
   if (event.offLine) line.boolean("off_line", true);
   bytesOrNull(line, "sent", !event.offLine, event.sent);
   bytesOrNull(line, "received", event.replied, event.received);

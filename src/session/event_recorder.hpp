@@ -2,9 +2,11 @@
 // the Context's recorder and never formats a record itself; NullRecorder keeps nothing.
 //
 //   linkChanged     - going on-line (answered or not) and going off-line by the key
-//   exchanged       - one exchange of a single or a repeated test, with its verdict
+//   exchanged       - one exchange of a single or a repeated test or of a batch run, with
+//                     its verdict
 //   failureHandled  - a failure that the recovery takes over
-//   repeatEnded     - the counts and response times of a repeated test that ran to its end
+//   repeatEnded     - the counts and response times of a repeated test that ran to its end,
+//                     or of a batch run
 //   takeNotice      - once, the words for a log that could not be written; empty otherwise
 #pragma once
 
@@ -26,12 +28,12 @@ struct LinkEvent {
   double responseSeconds = 0.0;  // monotonic, from just after the send to the first byte
 };
 
-enum class TestKind { single, repeat };
+enum class TestKind { single, repeat, batch };
 enum class Verdict { pass, fail, noReply, error };
 
 struct ExchangeEvent {
   TestKind test = TestKind::single;
-  std::int32_t attempt = 1;
+  std::int64_t attempt = 1;
   bool offLine = false;  // nothing was sent: the link was off-line
   Text sent;
   bool replied = false;
@@ -52,11 +54,11 @@ struct FailureEvent {
 };
 
 struct RepeatEndEvent {
-  std::int32_t attempts = 0;
-  std::int32_t passes = 0;
-  std::int32_t failures = 0;
-  std::int32_t noReplies = 0;
-  Text shownPassRate;  // as the form shows it: "###.##"
+  std::int64_t attempts = 0;
+  std::int64_t passes = 0;
+  std::int64_t failures = 0;
+  std::int64_t noReplies = 0;
+  Text shownPassRate;  // as the form shows it: "###.##"; a batch run's to two decimals
   ResponseSummary responseMicroseconds;
 };
 

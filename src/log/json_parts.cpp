@@ -1,0 +1,39 @@
+#include "log/json_parts.hpp"
+
+namespace rs422 {
+
+JsonObject settingsObject(const SessionState& s) {
+  JsonObject settings;
+  settings.text("port", s.portName)
+      .text("device", s.portDevice)
+      .text("baud", s.baudText)
+      .text("parity", s.parityLetter)
+      .text("data_bits", s.dataBitsText)
+      .text("protocol", s.protocolNumber == 1 ? "ASCII" : "Alt.C.")
+      .text("block_check", s.blockCheckOn == 0 ? "off" : "on")
+      .text("address", s.addressText)
+      .text("command", s.commandLetter)
+      .text("mnemonic", s.mnemonic)
+      .text("value", s.dataValueText)
+      .text("mode", s.modeText)
+      .text("expect", s.expectedData);
+  return settings;
+}
+
+JsonObject responseObject(const ResponseSummary& r) {
+  JsonObject times;
+  times.integer("count", static_cast<std::int64_t>(r.count));
+  if (r.count == 0) {
+    for (std::string_view key : {"min", "mean", "median", "p95", "p99", "max"}) times.null(key);
+    return times;
+  }
+  times.integer("min", r.minimum)
+      .real("mean", r.mean, 1)
+      .integer("median", r.median)
+      .integer("p95", r.percentile95)
+      .integer("p99", r.percentile99)
+      .integer("max", r.maximum);
+  return times;
+}
+
+}  // namespace rs422

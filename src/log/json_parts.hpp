@@ -1,0 +1,17 @@
+// Members that the exchange log and the batch run's summary write alike.
+//
+//   settingsObject  - the settings as the form holds them
+//   responseObject  - count, min, mean, median, p95, p99 and max of the response times in
+//                     microseconds; null figures when there were none
+#pragma once
+
+#include "log/json_object.hpp"
+#include "session/response_statistics.hpp"
+#include "session/session_state.hpp"
+
+namespace rs422 {
+
+JsonObject settingsObject(const SessionState& session);
+JsonObject responseObject(const ResponseSummary& summary);
+
+}  // namespace rs422
