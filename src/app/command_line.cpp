@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "app/config_file.hpp"
 #include "app/usage_message.hpp"
@@ -42,14 +44,38 @@ struct Given {
   std::optional<GivenValue> log;
 };
 
+// The options of a batch run, as given.
+struct BatchFlags {
+  bool batch = false;
+  std::optional<std::string> count;
+  std::optional<std::string> minPassRate;
+  std::optional<std::string> junit;
+  bool json = false;
+  bool quiet = false;
+};
+
 struct Flags {
   Given given;
+  BatchFlags batch;
   std::optional<std::string> device;
   std::optional<std::string> config;
   bool help = false;
   bool version = false;
   bool list = false;
 };
+
+// Digits only, within 64 bits.
+std::optional<std::uint64_t> wholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
 
 std::string deviceName(std::size_t index) {
   return "com" + std::to_string(index + 1);
@@ -80,6 +106,28 @@ CLI::Option* addValue(CLI::App& app, std::string_view name, std::optional<GivenV
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
+void defineBatchOptions(CLI::App& app, BatchFlags& batch) {
+  const std::string group = "Batch run (no form, no terminal)";
+  app.add_flag("--batch", batch.batch, "run the exchanges without the form, then a summary")
+      ->disable_flag_override()
+      ->group(group);
+  app.add_option("--count", batch.count, "exchanges to run, from 1 (1 unless given)")
+      ->type_name("N")
+      ->group(group);
+  app.add_option("--min-pass-rate", batch.minPassRate, "exit 0 from this pass rate in % (100)")
+      ->type_name("P")
+      ->group(group);
+  app.add_flag("--json", batch.json, "print the summary as one JSON object")
+      ->disable_flag_override()
+      ->group(group);
+  app.add_option("--junit", batch.junit, "write a JUnit XML report to FILE")
+      ->type_name("FILE")
+      ->group(group);
+  app.add_flag("--quiet", batch.quiet, "no progress line on a terminal")
+      ->disable_flag_override()
+      ->group(group);
+}
+
 void defineOptions(CLI::App& app, Flags& flags) {
   app.set_help_flag();
   app.allow_extras();
@@ -106,6 +154,7 @@ void defineOptions(CLI::App& app, Flags& flags) {
         ->type_name(std::string(setting.typeName))
         ->group("Start settings");
   }
+  defineBatchOptions(app, flags.batch);
   app.footer(R"(With no arguments the form starts from its fixed start values. COM1 to COM4
 open $RS422_COM1 to $RS422_COM4, or /dev/ttyS0 to /dev/ttyS3 where these are
 not set; a device on the command line wins over the config file, and the file
@@ -115,8 +164,16 @@ The config file holds NAME = VALUE lines, NAME an option above without its
 dashes (port, baud, ..., com1, log); ";" or "#" begins a comment; a value with
 spaces goes in quotes. Options on the command line win over the file.
 
+--batch takes the same settings and devices; --mode is the form's alone. It
+shows a progress line on standard error when that is a terminal; the first
+SIGINT or SIGTERM ends the run after the exchange in flight, a second ends it
+at once.
+
 Exit status: 0 after X, --help, --version or --list; 1 when there is no
-terminal; 2 for a command line that is refused; 128 + n after signal n.)");
+terminal; 2 for a command line that is refused; 128 + n after signal n.
+With --batch: 0 when the pass rate reached --min-pass-rate, 1 below it, 2 for
+a refused command line, 3 when the port could not be opened or failed or the
+controller did not answer the initialization message, 128 + n after signal n.)");
 }
 
 // A config file's entries, each into its field.
@@ -155,6 +212,49 @@ std::string emptyPathError(const Given& given) {
   return {};
 }
 
+// The batch flags, checked, to the job; the line that refuses them, or empty.
+std::string batchJob(const BatchFlags& flags, bool list, const StartSettings& given,
+                     BatchJob& job) {
+  if (!flags.batch) {
+    const std::pair<bool, std::string_view> batchOnly[] = {
+        {flags.count.has_value(), "--count"},
+        {flags.minPassRate.has_value(), "--min-pass-rate"},
+        {flags.json, "--json"},
+        {flags.junit.has_value(), "--junit"},
+        {flags.quiet, "--quiet"},
+    };
+    for (const auto& [given, name] : batchOnly) {
+      if (given) return std::string(name) + ": only with --batch";
+    }
+    return {};
+  }
+  if (list) return "--list: not with --batch";
+  if (given.mode) return "--mode: the form's setting; --batch runs the repeated exchange";
+  if (flags.count) {
+    const std::optional<std::uint64_t> count = wholeNumber(*flags.count);
+    if (!count || *count < 1 || *count > kMostBatchAttempts) {
+      return "--count " + *flags.count + ": not a whole number from 1 to " +
+             std::to_string(kMostBatchAttempts);
+    }
+    job.count = *count;
+  }
+  if (flags.minPassRate) {
+    const std::optional<PassRateMinimum> minimum = parsePassRate(*flags.minPassRate);
+    if (!minimum) {
+      return "--min-pass-rate " + *flags.minPassRate +
+             ": not a number from 0 to 100 with at most 6 decimals";
+    }
+    job.minimum = *minimum;
+  }
+  if (flags.junit) {
+    if (flags.junit->empty()) return "--junit: wants a file name";
+    job.junitPath = *flags.junit;
+  }
+  job.json = flags.json;
+  job.quiet = flags.quiet;
+  return {};
+}
+
 // A refusal is one line for the terminal: a control code that an argument brought in shows
 // as "?".
 ParsedCommandLine refused(std::string error) {
@@ -190,6 +290,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     flags.given.devices[0] = GivenValue{*flags.device, "DEVICE"};
   }
 
+  if (std::string error = batchJob(flags.batch, flags.list, flags.given.settings, result.batch);
+      !error.empty()) {
+    return refused(error);
+  }
+
   Given fromFile;
   if (flags.config) {
     if (std::string error = readConfig(*flags.config, fromFile); !error.empty()) {
@@ -203,7 +308,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return refused(*error);
   }
 
-  result.action = flags.list ? ProgramAction::listDevices : ProgramAction::runForm;
+  result.action = flags.list          ? ProgramAction::listDevices
+                  : flags.batch.batch ? ProgramAction::runBatch
+                                      : ProgramAction::runForm;
   result.settings = given.settings;
   for (std::size_t i = 0; i < given.devices.size(); ++i) {
     if (given.devices[i]) result.portDevices[i] = given.devices[i]->text;

@@ -2,7 +2,8 @@
 // with its fixed start values; every argument is opt-in.
 //
 //   parseCommandLine  - the arguments (after the program name) to what the program does, or
-//                       the one line that refuses them
+//                       the one line that refuses them; --batch runs the exchanges without
+//                       the form
 //   commandLineHelp   - the usage that --help prints
 //   portDevicePath    - the device of COMn: the command line's or the config file's, else
 //                       $RS422_COMn, else /dev/ttyS(n-1)
@@ -15,16 +16,18 @@
 #include <vector>
 
 #include "app/start_settings.hpp"
+#include "batch/batch_job.hpp"
 
 namespace rs422 {
 
-enum class ProgramAction { runForm, showHelp, showVersion, listDevices };
+enum class ProgramAction { runForm, runBatch, showHelp, showVersion, listDevices };
 
 struct CommandLine {
   ProgramAction action = ProgramAction::runForm;
   StartSettings settings;  // checked: they start a session without a refusal
   std::array<std::optional<std::string>, 4> portDevices;
   std::optional<std::string> logPath;
+  BatchJob batch;  // runBatch: the count, the minimum pass rate, the outputs
 };
 
 struct ParsedCommandLine {

@@ -1,8 +1,14 @@
 // rs422test: the bench tool for the RS-422 link of the 7K2T controller.
+#include <langinfo.h>
+#include <unistd.h>
+
 #include <array>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,8 +16,11 @@
 
 #include "app/command_line.hpp"
 #include "app/tool_run.hpp"
+#include "batch/batch_tool.hpp"
+#include "batch/report_file.hpp"
 #include "log/json_lines_log.hpp"
 #include "log/log_file.hpp"
+#include "platform/posix/batch_signals.hpp"
 #include "platform/posix/local_time_now.hpp"
 #include "platform/posix/posix_serial_port.hpp"
 #include "platform/posix/serial_device_list.hpp"
@@ -48,9 +57,61 @@ std::optional<int> printedAndDone(const rs422::CommandLine& commandLine) {
       std::fputs(rs422::serialDeviceLines(rs422::listSerialDevices()).c_str(), stdout);
       return 0;
     case ProgramAction::runForm:
+    case ProgramAction::runBatch:
       break;
   }
   return std::nullopt;
+}
+
+void writeAll(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+bool localeIsUtf8() {
+  std::setlocale(LC_CTYPE, "");  // the character type only: numbers keep their decimal point
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+std::optional<int> signalOf(int status) {
+  return status > 128 ? std::optional<int>(status - 128) : std::nullopt;
+}
+
+// --batch: the exchanges without the form, on the same port and clock.
+int runBatchMode(const rs422::CommandLine& commandLine, const std::array<std::string, 4>& devices,
+                 rs422::JsonLinesLog* log, const std::function<void()>& logStart) {
+  using namespace rs422;
+  std::unique_ptr<ReportFile> report;
+  if (commandLine.batch.junitPath) {
+    std::string error;
+    report = ReportFile::create(*commandLine.batch.junitPath, error);
+    if (!report) return usageError("--junit " + error);
+  }
+  logStart();
+  installBatchSignals();
+  PosixSerialPort port([&devices](int n) { return devices[static_cast<std::size_t>(n - 1)]; });
+  SystemClock clock;
+  BatchStreams streams;
+  streams.out = [](std::string_view text) { writeAll(stdout, text); };
+  streams.err = [](std::string_view text) { writeAll(stderr, text); };
+  streams.progress = !commandLine.batch.quiet && isatty(STDERR_FILENO) == 1;
+  streams.blockGlyphs = localeIsUtf8();
+  streams.stopSignal = batchStopSignal;
+  streams.now = localTimeNow;
+  if (report)
+    streams.writeReport = [&report](std::string_view text) { return report->write(text); };
+  NullRecorder noRecorder;
+  int status = 1;
+  try {
+    status = runBatchTool({port, clock}, {commandLine.settings, devices, commandLine.batch},
+                          streams, log ? static_cast<EventRecorder&>(*log) : noRecorder);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "rs422test: %s\n", e.what());
+  }
+  port.closePort();
+  if (log) log->ended(status, signalOf(status));
+  return status;
 }
 
 }  // namespace
@@ -73,6 +134,20 @@ int main(int argc, char** argv) {
                 localTimeNow);
   }
 
+  std::array<std::string, 4> devices;
+  for (int n = 1; n <= 4; ++n) {
+    devices[static_cast<std::size_t>(n - 1)] = portDevicePath(commandLine, n, environmentVariable);
+  }
+  const auto logStart = [&] {
+    if (!log) return;
+    SessionState startValues;
+    startSession(commandLine.settings, startValues);
+    log->started(kProjectVersion, startValues, devices);
+  };
+  if (commandLine.action == ProgramAction::runBatch) {
+    return runBatchMode(commandLine, devices, log ? &*log : nullptr, logStart);
+  }
+
   std::optional<Terminal> terminal;
   try {
     terminal.emplace();
@@ -80,18 +155,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rs422test: %s\n", e.what());
     return 1;
   }
-  std::array<std::string, 4> devices;
-  for (int n = 1; n <= 4; ++n) {
-    devices[static_cast<std::size_t>(n - 1)] = portDevicePath(commandLine, n, environmentVariable);
-  }
   PosixSerialPort port([&devices](int n) { return devices[static_cast<std::size_t>(n - 1)]; });
   SystemClock clock;
   Console console;
-  if (log) {
-    SessionState startValues;
-    startSession(commandLine.settings, startValues);
-    log->started(kProjectVersion, startValues, devices);
-  }
+  logStart();
   int status = 0;
   try {
     status = runTool({console, *terminal, port, clock, *terminal},
@@ -109,6 +176,6 @@ int main(int argc, char** argv) {
   } else {
     terminal->restore();
   }
-  if (log) log->ended(status, status > 128 ? std::optional<int>(status - 128) : std::nullopt);
+  if (log) log->ended(status, signalOf(status));
   return status;
 }

@@ -10,12 +10,6 @@ namespace rs422 {
 
 namespace {
 
-JsonObject bytesObject(std::string_view bytes) {
-  JsonObject object;
-  object.text("text", bytes).text("hex", hexBytes(bytes));
-  return object;
-}
-
 void bytesOrNull(JsonObject& record, std::string_view key, bool present, std::string_view bytes) {
   if (present) {
     record.object(key, bytesObject(bytes));

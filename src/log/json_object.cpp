@@ -57,4 +57,13 @@ JsonObject& JsonObject::object(std::string_view key, const JsonObject& value) {
   return member(key, value.line());
 }
 
+JsonObject& JsonObject::objects(std::string_view key, const std::vector<JsonObject>& values) {
+  std::string array = "[";
+  for (const JsonObject& value : values) {
+    if (array.size() > 1) array += ',';
+    array += value.line();
+  }
+  return member(key, array + "]");
+}
+
 }  // namespace rs422

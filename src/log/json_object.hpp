@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rs422 {
 
@@ -20,6 +21,8 @@ class JsonObject {
   JsonObject& boolean(std::string_view key, bool value);
   JsonObject& null(std::string_view key);
   JsonObject& object(std::string_view key, const JsonObject& value);
+  // An array of objects.
+  JsonObject& objects(std::string_view key, const std::vector<JsonObject>& values);
 
   // The object as one line, without a line end.
   std::string line() const { return "{" + members_ + "}"; }

@@ -1,6 +1,14 @@
 #include "log/json_parts.hpp"
 
+#include "log/json_text.hpp"
+
 namespace rs422 {
+
+JsonObject bytesObject(std::string_view bytes) {
+  JsonObject object;
+  object.text("text", bytes).text("hex", hexBytes(bytes));
+  return object;
+}
 
 JsonObject settingsObject(const SessionState& s) {
   JsonObject settings;

@@ -1,5 +1,6 @@
 // Members that the exchange log and the batch run's summary write alike.
 //
+//   bytesObject     - bytes as {"text": escaped, "hex": "5E 42 ..."}
 //   settingsObject  - the settings as the form holds them
 //   responseObject  - count, min, mean, median, p95, p99 and max of the response times in
 //                     microseconds; null figures when there were none
@@ -11,6 +12,7 @@
 
 namespace rs422 {
 
+JsonObject bytesObject(std::string_view bytes);
 JsonObject settingsObject(const SessionState& session);
 JsonObject responseObject(const ResponseSummary& summary);
 

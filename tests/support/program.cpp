@@ -16,12 +16,16 @@ Controller silent() {
   return [](const std::string&) { return std::vector<Arrival>{}; };
 }
 
-void goOnLine(Program& p, Controller commands) {
-  p.port.controller = [commands](const std::string& received) {
+Controller answeringInit(Controller commands) {
+  return [commands](const std::string& received) {
     const bool initialization = received.rfind("^D", 0) == 0 || received.rfind("*", 0) == 0;
     if (initialization) return std::vector<Arrival>{{0.05, ":01"}};
     return commands(received);
   };
+}
+
+void goOnLine(Program& p, Controller commands) {
+  p.port.controller = answeringInit(std::move(commands));
   p.keyboard.type("7");
   p.run();
 }

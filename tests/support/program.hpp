@@ -45,6 +45,10 @@ Controller answering(std::string reply, double delay = 0.05);
 // A controller that never answers.
 Controller silent();
 
+// A controller that answers every initialization message with ":01" after 0.05 s and
+// leaves every command message to `commands`.
+Controller answeringInit(Controller commands);
+
 // Goes on-line with a controller that answers the initialization and leaves every command
 // message to `commands`.
 void goOnLine(Program& program, Controller commands);

@@ -139,6 +139,34 @@ TEST(CommandLine, ARefusedArgumentIsOneLineNamingItAndTheReason) {
       {{"--config", "/nonexistent/bench.ini"},
        "--config /nonexistent/bench.ini: No such file or directory"},
       {{"--config", "/"}, "--config /: Is a directory"},
+      {{"--count", "5"}, "--count: only with --batch"},
+      {{"--min-pass-rate", "90"}, "--min-pass-rate: only with --batch"},
+      {{"--json"}, "--json: only with --batch"},
+      {{"--junit", "report.xml"}, "--junit: only with --batch"},
+      {{"--quiet"}, "--quiet: only with --batch"},
+      {{"--batch=yes"}, "--batch: takes no value"},
+      {{"--batch", "--list"}, "--list: not with --batch"},
+      {{"--batch", "--mode", "repeat"},
+       "--mode: the form's setting; --batch runs the repeated exchange"},
+      {{"--batch", "--count", "0"}, "--count 0: not a whole number from 1 to 9223372036854775807"},
+      {{"--batch", "--count", "9223372036854775808"},
+       "--count 9223372036854775808: not a whole number from 1 to 9223372036854775807"},
+      {{"--batch", "--count", "99999999999999999999999"},
+       "--count 99999999999999999999999: not a whole number from 1 to 9223372036854775807"},
+      {{"--batch", "--count", "1e3"},
+       "--count 1e3: not a whole number from 1 to 9223372036854775807"},
+      {{"--batch", "--count", "+5"},
+       "--count +5: not a whole number from 1 to 9223372036854775807"},
+      {{"--batch", "--min-pass-rate", "100.5"},
+       "--min-pass-rate 100.5: not a number from 0 to 100 with at most 6 decimals"},
+      {{"--batch", "--min-pass-rate", "99.1234567"},
+       "--min-pass-rate 99.1234567: not a number from 0 to 100 with at most 6 decimals"},
+      {{"--batch", "--min-pass-rate", "95%"},
+       "--min-pass-rate 95%: not a number from 0 to 100 with at most 6 decimals"},
+      {{"--batch", "--min-pass-rate", ".5"},
+       "--min-pass-rate .5: not a number from 0 to 100 with at most 6 decimals"},
+      {{"--batch", "--junit", ""}, "--junit: wants a file name"},
+      {{"--batch", "--count"}, "--count: wants a value"},
   };
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = parseCommandLine(c.arguments);
@@ -156,6 +184,8 @@ TEST(CommandLine, HelpVersionAndListAreActions) {
       {{"-h", "--baud", "1"}, ProgramAction::showHelp},
       {{"--version"}, ProgramAction::showVersion},
       {{"--list"}, ProgramAction::listDevices},
+      {{"--batch"}, ProgramAction::runBatch},
+      {{"--batch", "--help"}, ProgramAction::showHelp},
   };
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = parseCommandLine(c.arguments);
@@ -165,12 +195,50 @@ TEST(CommandLine, HelpVersionAndListAreActions) {
   EXPECT_EQ(versionLine(), "rs422test " + std::string(kProjectVersion));
   const std::string help = commandLineHelp();
   for (const char* option :
-       {"--help",     "--version",  "--list",        "DEVICE",    "--com1",
-        "--com4",     "--config",   "--log",         "--port",    "--baud",
-        "--parity",   "--protocol", "--block-check", "--address", "--command",
-        "--mnemonic", "--value",    "--mode",        "--expect",  "Exit status"}) {
+       {"--help",        "--version",  "--list",    "DEVICE",          "--com1",   "--com4",
+        "--config",      "--log",      "--port",    "--baud",          "--parity", "--protocol",
+        "--block-check", "--address",  "--command", "--mnemonic",      "--value",  "--mode",
+        "--expect",      "--batch",    "--count",   "--min-pass-rate", "--json",   "--junit",
+        "--quiet",       "Exit status"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
+}
+
+TEST(CommandLine, BatchOptionsMakeTheJob) {
+  const struct {
+    Arguments arguments;
+    std::uint64_t count;
+    std::uint64_t millionths;
+    std::string minimum;
+  } cases[] = {
+      {{"--batch"}, 1, 100'000'000, "100"},
+      {{"--batch", "--count", "30001"}, 30001, 100'000'000, "100"},
+      {{"--batch", "--count=9223372036854775807"},
+       9'223'372'036'854'775'807ULL,
+       100'000'000,
+       "100"},
+      {{"--batch", "--min-pass-rate", "99.5"}, 1, 99'500'000, "99.5"},
+      {{"--batch", "--min-pass-rate", "099.50"}, 1, 99'500'000, "99.5"},
+      {{"--batch", "--min-pass-rate", "0"}, 1, 0, "0"},
+      {{"--batch", "--min-pass-rate", "100.000000"}, 1, 100'000'000, "100"},
+      {{"--batch", "--min-pass-rate", "33.333333"}, 1, 33'333'333, "33.333333"},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parseCommandLine(c.arguments);
+    ASSERT_EQ(parsed.error, "") << c.arguments.back();
+    const BatchJob& job = parsed.commandLine.batch;
+    EXPECT_EQ(job.count, c.count) << c.arguments.back();
+    EXPECT_EQ(job.minimum.millionths, c.millionths) << c.arguments.back();
+    EXPECT_EQ(job.minimum.text, c.minimum) << c.arguments.back();
+  }
+  const ParsedCommandLine outputs = parseCommandLine(
+      {"--batch", "--json", "--quiet", "--junit", "out.xml", "--baud", "1200", "/dev/ttyUSB0"});
+  ASSERT_EQ(outputs.error, "");
+  EXPECT_TRUE(outputs.commandLine.batch.json);
+  EXPECT_TRUE(outputs.commandLine.batch.quiet);
+  EXPECT_EQ(outputs.commandLine.batch.junitPath, "out.xml");
+  EXPECT_EQ(outputs.commandLine.portDevices[0], "/dev/ttyUSB0");
+  EXPECT_EQ(outputs.commandLine.settings.baud->text, "1200");
 }
 
 // A temporary file, removed at the end.
@@ -263,6 +331,9 @@ TEST(CommandLine, AConfigFileSetsWhatTheCommandLineLeavesAndNamesTheLineItRefuse
       {"com2 =\n", {}, "1: com2: wants a device path"},
       // A value that the command line replaces is not looked at.
       {"baud = 9601\n", {"--baud", "1200"}, ""},
+      // A file shared with the form may hold its mode; a batch run takes the rest.
+      {"mode = repeat\nbaud = 1200\n", {"--batch"}, ""},
+      {"count = 5\n", {"--batch"}, "1: count: no such setting"},
   };
   for (const auto& c : refused) {
     const TemporaryFile file(c.text);

@@ -1,0 +1,83 @@
+#include "batch/batch_json.hpp"
+
+#include "batch/response_histogram.hpp"
+#include "log/json_parts.hpp"
+#include "project_version.hpp"
+#include "protocol/reply_interpretation.hpp"
+
+namespace rs422 {
+
+namespace {
+
+std::int64_t signed64(std::uint64_t count) {
+  return static_cast<std::int64_t>(count);  // counts stay below 2^63: --count is capped there
+}
+
+JsonObject errorRepliesObject(const BatchTally& t) {
+  JsonObject codes;
+  for (const auto& [code, count] : t.errorReplies) {
+    JsonObject entry;
+    entry.integer("count", signed64(count)).text("words", replyErrorWords(code));
+    codes.object(code, entry);
+  }
+  return codes;
+}
+
+std::vector<JsonObject> histogramObjects(const ResponseStatistics& responses) {
+  std::vector<JsonObject> rows;
+  for (const HistogramRow& row : histogramRows(responses)) {
+    JsonObject object;
+    object.real("from_us", row.fromMicroseconds, 1)
+        .real("to_us", row.toMicroseconds, 1)
+        .integer("count", signed64(row.count));
+    rows.push_back(std::move(object));
+  }
+  return rows;
+}
+
+JsonObject failureObject(const PlatformFailure& failure) {
+  JsonObject object;
+  object.integer("number", failure.number())
+      .text("name", failureName(failure.failure()))
+      .text("device", failure.device())
+      .text("reason", failure.reason());
+  return object;
+}
+
+}  // namespace
+
+std::string summaryJson(const BatchReport& r) {
+  const BatchTally& t = r.tally;
+  JsonObject summary;
+  summary.text("program", "rs422test")
+      .text("version", kProjectVersion)
+      .text("outcome", endingName(r.ending.end));
+  if (r.ending.end == BatchEnd::stopped) summary.integer("signal", r.ending.signal);
+  if (r.ending.failure) summary.object("link_failure", failureObject(*r.ending.failure));
+  summary.integer("status", r.status)
+      .text("port", r.portSettings)
+      .text("device", r.device)
+      .object("settings", settingsObject(r.session))
+      .object("expected_reply", bytesObject(r.session.expectedReply))
+      .integer("count", signed64(r.count))
+      .integer("attempts", signed64(t.attempts))
+      .integer("passes", signed64(t.passes))
+      .integer("failures", signed64(t.failures))
+      .integer("no_replies", signed64(t.noReplies))
+      .object("error_replies", errorRepliesObject(t))
+      .integer("io_errors", signed64(t.ioErrors))
+      .integer("overflows", signed64(t.overflows));
+  if (t.attempts == 0) {
+    summary.null("pass_rate");
+  } else {
+    summary.decimal("pass_rate", passRateText(t.passes, t.attempts));
+  }
+  summary.decimal("min_pass_rate", r.minimum.text)
+      .boolean("passed", r.status == 0)
+      .real("seconds", t.seconds, 3)
+      .object("response_us", responseObject(t.responses.summary()))
+      .objects("histogram", histogramObjects(t.responses));
+  return summary.line();
+}
+
+}  // namespace rs422

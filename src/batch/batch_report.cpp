@@ -1,0 +1,42 @@
+#include "batch/batch_report.hpp"
+
+#include "app/error_recovery.hpp"
+
+namespace rs422 {
+
+std::string endingWords(const BatchEnding& ending) {
+  switch (ending.end) {
+    case BatchEnd::completed:
+      break;
+    case BatchEnd::stopped:
+      return "stopped by signal " + std::to_string(ending.signal);
+    case BatchEnd::notAnswered:
+      return "no answer to the initialization message";
+    case BatchEnd::linkFailed: {
+      const PlatformFailure& failure = *ending.failure;
+      return "link failed: " + failureEvent(failure).words + " (" +
+             std::to_string(failure.number()) + "): " + failure.detail();
+    }
+  }
+  return "completed";
+}
+
+std::string_view endingName(BatchEnd end) {
+  switch (end) {
+    case BatchEnd::completed:
+      break;
+    case BatchEnd::stopped:
+      return "stopped";
+    case BatchEnd::notAnswered:
+      return "no-answer";
+    case BatchEnd::linkFailed:
+      return "link-failed";
+  }
+  return "completed";
+}
+
+bool reachedMinimum(const BatchReport& report) {
+  return meetsMinimum(report.tally.passes, report.tally.attempts, report.minimum);
+}
+
+}  // namespace rs422

@@ -1,0 +1,33 @@
+// Everything a batch run tells at its end, for the summary, its JSON and the JUnit report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "batch/batch_run.hpp"
+#include "batch/batch_tally.hpp"
+#include "batch/pass_rate.hpp"
+#include "session/session_state.hpp"
+
+namespace rs422 {
+
+struct BatchReport {
+  const SessionState& session;  // the settings and the messages built from them
+  std::string portSettings;     // "COM1:9600,N,8,1,RS,LF"
+  std::string device;           // the path that port opens
+  std::uint64_t count = 0;      // attempts asked for
+  const BatchTally& tally;
+  const BatchEnding& ending;
+  PassRateMinimum minimum;
+  int status = 0;
+};
+
+// The words of how the run ended: "completed", "stopped by signal 2", "no answer to the
+// initialization message", "link failed: Wrong Com Port (68): /dev/ttyUSB0: reason".
+std::string endingWords(const BatchEnding& ending);
+// The ending as one word for machines: completed, stopped, no-answer, link-failed.
+std::string_view endingName(BatchEnd end);
+// Whether the pass rate reached the minimum.
+bool reachedMinimum(const BatchReport& report);
+
+}  // namespace rs422

@@ -1,0 +1,103 @@
+#include "batch/batch_summary.hpp"
+
+#include <cstdio>
+
+#include "batch/response_histogram.hpp"
+#include "batch/shown_bytes.hpp"
+#include "protocol/reply_interpretation.hpp"
+
+namespace rs422 {
+
+namespace {
+
+std::string line(std::string_view label, std::string_view value) {
+  std::string text(label);
+  text.resize(std::max<std::size_t>(text.size() + 1, 19), ' ');
+  return text + std::string(value) + "\n";
+}
+
+std::string number(std::uint64_t value) {
+  return std::to_string(value);
+}
+
+std::string milliseconds(double microseconds) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.3f ms", microseconds / 1000.0);
+  return text;
+}
+
+std::string headline(const BatchReport& r) {
+  char seconds[48];
+  std::snprintf(seconds, sizeof seconds, "%.1f s", r.tally.seconds);
+  return "rs422test batch run: " + endingWords(r.ending) + "\n" +
+         line("Attempts:", number(r.tally.attempts) + " of " + number(r.count) + " in " + seconds);
+}
+
+std::string settingsLines(const BatchReport& r) {
+  const SessionState& s = r.session;
+  const std::string settings = std::string(s.protocolNumber == 1 ? "ASCII" : "Alt.C.") +
+                               ", block check " + (s.blockCheckOn != 0 ? "on" : "off") +
+                               ", address " + shownBytes(s.addressText) + ", " + commandWords(s);
+  return line("Port:", r.portSettings + " on " + shownBytes(r.device)) +
+         line("Settings:", settings) + line("Expected reply:", shownBytes(s.expectedReply));
+}
+
+std::string countLines(const BatchReport& r) {
+  const BatchTally& t = r.tally;
+  std::string text = line("Passes:", number(t.passes)) + line("Failures:", number(t.failures)) +
+                     line("No replies:", number(t.noReplies));
+  std::uint64_t errorReplies = 0;
+  for (const auto& [code, count] : t.errorReplies) errorReplies += count;
+  text += line("Error replies:", number(errorReplies));
+  for (const auto& [code, count] : t.errorReplies) {
+    char row[160];
+    std::snprintf(row, sizeof row, "  code %-10s %11llu  %s\n", shownBytes(code).c_str(),
+                  static_cast<unsigned long long>(count),
+                  std::string(replyErrorWords(code)).c_str());
+    text += row;
+  }
+  if (t.ioErrors != 0) text += line("Device I/O errors:", number(t.ioErrors));
+  if (t.overflows != 0) text += line("Overflows:", number(t.overflows) + " (counted as failures)");
+  return text;
+}
+
+std::string passRateLine(const BatchReport& r) {
+  if (r.tally.attempts == 0) return line("Pass rate:", "none, no attempt ran");
+  const std::string rate = passRateText(r.tally.passes, r.tally.attempts) + " %";
+  const std::string verdict =
+      reachedMinimum(r) ? ", at least the minimum of " : ", below the minimum of ";
+  return line("Pass rate:", rate + verdict + r.minimum.text + " %");
+}
+
+std::string responseLines(const BatchReport& r, bool blockGlyphs) {
+  const ResponseSummary times = r.tally.responses.summary();
+  std::string text = line("Response times:", number(times.count) + " replies, monotonic clock");
+  if (times.count == 0) return text;
+  text += line("  minimum", milliseconds(static_cast<double>(times.minimum))) +
+          line("  mean", milliseconds(times.mean)) +
+          line("  median", milliseconds(static_cast<double>(times.median))) +
+          line("  95th percentile", milliseconds(static_cast<double>(times.percentile95))) +
+          line("  99th percentile", milliseconds(static_cast<double>(times.percentile99))) +
+          line("  maximum", milliseconds(static_cast<double>(times.maximum)));
+  text += "\n";
+  for (const std::string& row : histogramLines(histogramRows(r.tally.responses), blockGlyphs)) {
+    text += row + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string commandWords(const SessionState& s) {
+  if (s.commandLetter == "W") {
+    return "write " + shownBytes(s.mnemonic) + " +" + shownBytes(s.dataValueText);
+  }
+  return "read " + shownBytes(s.mnemonic);
+}
+
+std::string summaryText(const BatchReport& r, bool blockGlyphs) {
+  return headline(r) + settingsLines(r) + countLines(r) + passRateLine(r) +
+         responseLines(r, blockGlyphs);
+}
+
+}  // namespace rs422

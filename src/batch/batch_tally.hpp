@@ -1,0 +1,35 @@
+// The counts of a batch run, in 64 bits, and its response times, in memory that does not
+// grow with the number of attempts.
+//
+//   count     - one attempt as the exchange log records it: its verdict, its error code
+//               where the reply carries the controller's error marker, its response time
+//   countLost - an attempt whose reply was lost to a full receive queue: a failure
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "session/event_recorder.hpp"
+#include "session/response_statistics.hpp"
+
+namespace rs422 {
+
+// Attempts that ran to their end; every one is a pass, a failure or no reply.
+struct BatchTally {
+  std::uint64_t attempts = 0;
+  std::uint64_t passes = 0;
+  std::uint64_t failures = 0;
+  std::uint64_t noReplies = 0;
+  std::uint64_t ioErrors = 0;   // device I/O errors, each read performed again
+  std::uint64_t overflows = 0;  // attempts lost to an overflow, among the failures
+  // Replies that carry the controller's error marker, by the code at its place. A code is
+  // at most two bytes, so the map stays small.
+  std::map<Text, std::uint64_t> errorReplies;
+  ResponseStatistics responses;  // microseconds, monotonic, of every reply
+  double seconds = 0.0;          // monotonic, from the first attempt to the end of the last
+
+  void count(const ExchangeEvent& attempt);
+  void countLost();
+};
+
+}  // namespace rs422

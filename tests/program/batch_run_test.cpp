@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log/json_lines_log.hpp"
+#include "support/batch_program.hpp"
+#include "support/json_reader.hpp"
+#include "support/program.hpp"
+
+namespace rs422 {
+namespace {
+
+using testing::Arrival;
+using testing::BatchProgram;
+using testing::Controller;
+using testing::JsonValue;
+
+constexpr const char* kGoodReply = ":01WH7K2T";
+
+// The summary that --json printed.
+JsonValue summaryOf(const BatchProgram& b) {
+  std::string error;
+  std::optional<JsonValue> value = testing::parseJson(b.out, &error);
+  EXPECT_TRUE(value) << error << "\n" << b.out;
+  return value.value_or(JsonValue{});
+}
+
+double figure(const JsonValue& summary, std::string_view key) {
+  EXPECT_TRUE(summary.has(key)) << key;
+  return summary[key].number;
+}
+
+// The rows of the histogram that a text summary ends with.
+std::vector<std::string> histogramRows(const std::string& summary) {
+  const std::size_t heading = summary.find("   from (ms)       count\n");
+  std::vector<std::string> rows;
+  if (heading == std::string::npos) return rows;
+  std::size_t at = summary.find('\n', heading) + 1;
+  for (std::size_t end; (end = summary.find('\n', at)) != std::string::npos; at = end + 1) {
+    rows.push_back(summary.substr(at, end - at));
+  }
+  return rows;
+}
+
+std::string repeated(std::string_view text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+// Every exchange the run reported, as the log would record it.
+class ExchangeList final : public EventRecorder {
+ public:
+  std::vector<ExchangeEvent> exchanges;
+  std::vector<FailureEvent> failures;
+  void linkChanged(const LinkEvent&) override {}
+  void exchanged(const ExchangeEvent& event) override { exchanges.push_back(event); }
+  void failureHandled(const FailureEvent& event) override { failures.push_back(event); }
+  void repeatEnded(const RepeatEndEvent&) override {}
+  std::string takeNotice() override { return {}; }
+};
+
+TEST(BatchRun, ThirtyThousandExchangesCountEveryVerdictAndErrorCodeExactly) {
+  BatchProgram b;
+  int n = 0;
+  b.port.controller = testing::answeringInit([&n](const std::string&) {
+    ++n;
+    if (n % 7 == 0) return std::vector<Arrival>{};
+    if (n % 11 == 0) return std::vector<Arrival>{{0.03, "?0105"}};
+    if (n % 13 == 0) return std::vector<Arrival>{{0.03, "?0115"}};
+    if (n % 17 == 0) return std::vector<Arrival>{{0.03, ":01WH7K2X"}};
+    return std::vector<Arrival>{{n % 2 == 0 ? 0.02 : 0.03, kGoodReply}};
+  });
+  EXPECT_EQ(b.run({"--count", "30000", "--expect", "7K2T", "--json", "/dev/ttyUSB0"}), 1);
+
+  long silent = 0, code05 = 0, code15 = 0, wrong = 0, passes = 0;
+  for (int i = 1; i <= 30000; ++i) {
+    if (i % 7 == 0) {
+      ++silent;
+    } else if (i % 11 == 0) {
+      ++code05;
+    } else if (i % 13 == 0) {
+      ++code15;
+    } else if (i % 17 == 0) {
+      ++wrong;
+    } else {
+      ++passes;
+    }
+  }
+  const JsonValue s = summaryOf(b);
+  EXPECT_EQ(s["outcome"].text, "completed");
+  EXPECT_EQ(figure(s, "attempts"), 30000);
+  EXPECT_EQ(figure(s, "passes"), passes);
+  EXPECT_EQ(figure(s, "failures"), code05 + code15 + wrong);
+  EXPECT_EQ(figure(s, "no_replies"), silent);
+  EXPECT_EQ(s["error_replies"]["05"]["count"].number, code05);
+  EXPECT_EQ(s["error_replies"]["05"]["words"].text, "Invalid decimal point position");
+  EXPECT_EQ(s["error_replies"]["15"]["count"].number, code15);
+  EXPECT_EQ(s["error_replies"].members.size(), 2U);
+  EXPECT_EQ(s["response_us"]["count"].number, 30000 - silent);
+  EXPECT_EQ(s["response_us"]["min"].number, 20000);
+  EXPECT_EQ(s["response_us"]["max"].number, 30000);
+  EXPECT_EQ(s["device"].text, "/dev/ttyUSB0");
+  EXPECT_EQ(s["port"].text, "COM1:9600,N,8,1,RS,LF");
+  EXPECT_EQ(b.port.sent.size(), 30001U);  // the initialization and every attempt
+  EXPECT_EQ(b.err, "");
+  EXPECT_FALSE(b.port.isOpen());
+}
+
+TEST(BatchRun, ALateReplyIsReadByTheNextExchange) {
+  BatchProgram b;
+  int n = 0;
+  b.port.controller = testing::answeringInit([&n](const std::string&) {
+    switch (++n) {
+      case 1:
+        return std::vector<Arrival>{{2.1, kGoodReply}};  // after the reply limit
+      case 2:
+        return std::vector<Arrival>{{0.05, kGoodReply}};
+      default:
+        return std::vector<Arrival>{{0.05, kGoodReply}};
+    }
+  });
+  ExchangeList list;
+  b.recorder.target = &list;
+  EXPECT_EQ(b.run({"--count", "3", "--expect", "7K2T", "--json"}), 1);
+  ASSERT_EQ(list.exchanges.size(), 3U);
+  EXPECT_EQ(list.exchanges[0].verdict, Verdict::noReply);
+  // The second finds its own reply and then the late one in the queue, and reads both.
+  EXPECT_EQ(list.exchanges[1].received, std::string(kGoodReply) + kGoodReply);
+  EXPECT_EQ(list.exchanges[1].verdict, Verdict::fail);
+  EXPECT_EQ(list.exchanges[2].verdict, Verdict::pass);
+  EXPECT_EQ(list.exchanges[2].test, TestKind::batch);
+  const JsonValue s = summaryOf(b);
+  EXPECT_EQ(figure(s, "passes"), 1);
+  EXPECT_EQ(figure(s, "failures"), 1);
+  EXPECT_EQ(figure(s, "no_replies"), 1);
+}
+
+TEST(BatchRun, ASilentControllerGivesNoRepliesAndExitOne) {
+  BatchProgram b;
+  b.port.controller = testing::answeringInit(testing::silent());
+  const double start = b.clock.now();
+  EXPECT_EQ(b.run({"--count", "5", "--json"}), 1);
+  const JsonValue s = summaryOf(b);
+  EXPECT_EQ(figure(s, "no_replies"), 5);
+  EXPECT_EQ(figure(s, "passes"), 0);
+  EXPECT_EQ(s["pass_rate"].number, 0.0);
+  EXPECT_TRUE(s["response_us"]["min"].isNull());
+  EXPECT_TRUE(s["histogram"].items.empty());
+  EXPECT_FALSE(s["passed"].boolean);
+  // Each attempt waits out the reply limit: just over 2 s.
+  EXPECT_GT(b.clock.now() - start, 5 * 2.0);
+  EXPECT_LT(b.clock.now() - start, 5 * 2.1 + 1.0);
+}
+
+TEST(BatchRun, ThePassRateMeetsItsMinimumExactlyOrMissesIt) {
+  const struct {
+    int count;
+    int failEvery;  // 0: none fails
+    const char* minimum;
+    int status;
+  } cases[] = {
+      {3, 0, nullptr, 0},                      // every attempt passes: 100 %
+      {3, 3, nullptr, 1},                      // 66.67 % against 100 %
+      {3, 3, "66.666", 0},                     // 66.6666... % is at least 66.666
+      {3, 3, "66.6667", 1},                    // and below 66.6667
+      {4, 4, "75", 0},                         // exactly met
+      {4, 4, "75.000001", 1},                  // just missed
+      {4, 4, "0", 0},         {1, 1, "0", 0},  // no pass, and no minimum
+  };
+  for (const auto& c : cases) {
+    BatchProgram b;
+    int n = 0;
+    b.port.controller = testing::answeringInit([&n, &c](const std::string&) {
+      ++n;
+      const bool fail = c.failEvery != 0 && n % c.failEvery == 0;
+      return std::vector<Arrival>{{0.02, fail ? ":01WHXXXX" : kGoodReply}};
+    });
+    std::vector<std::string> arguments = {"--count", std::to_string(c.count), "--expect", "7K2T"};
+    if (c.minimum != nullptr) arguments.insert(arguments.end(), {"--min-pass-rate", c.minimum});
+    EXPECT_EQ(b.run(arguments), c.status)
+        << c.count << " attempts, every " << c.failEvery << " failing, minimum "
+        << (c.minimum != nullptr ? c.minimum : "default") << "\n"
+        << b.out;
+  }
+}
+
+TEST(BatchRun, ALinkThatFailsEndsTheRunWithExitThreeAndSaysWhichDeviceAndWhy) {
+  const struct {
+    const char* what;
+    std::function<void(BatchProgram&)> script;
+    double attempts;
+    const char* outcome;
+    const char* errLine;
+  } cases[] = {
+      {"no device",
+       [](BatchProgram& b) {
+         b.port.openFailure = Failure::deviceUnavailable;
+         b.port.failureDevice = "/dev/ttyUSB0";
+         b.port.failureReason = "No such file or directory";
+       },
+       0, "link-failed",
+       "rs422test: link failed: Wrong Com Port (68): /dev/ttyUSB0: No such file or directory\n"},
+      {"no answer", [](BatchProgram& b) { b.port.controller = testing::silent(); }, 0, "no-answer",
+       "rs422test: no answer to the initialization message on COM1:9600,N,8,1,RS,LF "
+       "(/dev/ttyUSB0)\n"},
+      {"data set ready drops",
+       [](BatchProgram& b) {
+         int n = 0;
+         b.port.controller = testing::answeringInit([&b, n](const std::string&) mutable {
+           if (++n == 3) {
+             b.port.sendFailure = Failure::deviceTimeout;
+             b.port.failureDevice = "/dev/ttyUSB0";
+             b.port.failureReason = "data set ready went off";
+           }
+           return std::vector<Arrival>{{0.02, kGoodReply}};
+         });
+       },
+       3, "link-failed",
+       "rs422test: link failed: Device Timeout (24): /dev/ttyUSB0: data set ready went off after "
+       "3 of 10 attempts\n"},
+      {"device gone",
+       [](BatchProgram& b) {
+         int n = 0;
+         b.port.controller = testing::answeringInit([&b, n](const std::string&) mutable {
+           if (++n == 2) {
+             b.port.serviceFailure = Failure::deviceFault;
+             b.port.failureDevice = "/dev/ttyUSB0";
+             b.port.failureReason = "Input/output error";
+           }
+           return std::vector<Arrival>{{0.02, kGoodReply}};
+         });
+       },
+       1, "link-failed",
+       "rs422test: link failed: Device fault (25): /dev/ttyUSB0: Input/output error after 1 of "
+       "10 attempts\n"},
+  };
+  for (const auto& c : cases) {
+    BatchProgram b;
+    b.port.controller = testing::answeringInit(testing::answering(kGoodReply, 0.02));
+    c.script(b);
+    EXPECT_EQ(b.run({"--count", "10", "--expect", "7K2T", "--json", "/dev/ttyUSB0"}), 3) << c.what;
+    EXPECT_EQ(b.err, c.errLine) << c.what;
+    const JsonValue s = summaryOf(b);
+    EXPECT_EQ(s["outcome"].text, c.outcome) << c.what;
+    EXPECT_EQ(figure(s, "attempts"), c.attempts) << c.what;
+    EXPECT_EQ(figure(s, "status"), 3) << c.what;
+    EXPECT_FALSE(b.port.isOpen()) << c.what;
+  }
+}
+
+TEST(BatchRun, AnIoErrorIsCountedAndReadAgainAndAnOverflowLosesOnlyTheAttemptInFlight) {
+  BatchProgram b;
+  int n = 0;
+  b.port.controller = testing::answeringInit([&b, &n](const std::string&) {
+    ++n;
+    if (n == 1) b.port.pendingIoErrors = 2;
+    if (n == 2) return std::vector<Arrival>{{0.02, std::string(600, 'Z')}};  // floods the queue
+    return std::vector<Arrival>{{0.02, kGoodReply}};
+  });
+  ExchangeList list;
+  b.recorder.target = &list;
+  EXPECT_EQ(b.run({"--count", "5", "--expect", "7K2T", "--json"}), 1);
+  const JsonValue s = summaryOf(b);
+  EXPECT_EQ(s["outcome"].text, "completed");
+  EXPECT_EQ(figure(s, "attempts"), 5);
+  EXPECT_EQ(figure(s, "io_errors"), 2);
+  EXPECT_EQ(figure(s, "overflows"), 1);
+  ASSERT_EQ(list.exchanges.size(), 5U);
+  EXPECT_EQ(list.exchanges[0].verdict, Verdict::pass);  // the read performed again, whole
+  EXPECT_EQ(list.exchanges[1].verdict, Verdict::fail);
+  EXPECT_FALSE(list.exchanges[1].replied);
+  EXPECT_EQ(list.exchanges[4].verdict, Verdict::pass);
+  ASSERT_EQ(list.failures.size(), 3U);
+  EXPECT_EQ(list.failures[2].number, 69);
+  EXPECT_FALSE(list.failures[2].linkClosed);
+}
+
+TEST(BatchRun, ASignalEndsTheRunAfterTheExchangeInFlightWithItsSummary) {
+  BatchProgram b;
+  int n = 0;
+  int signal = 0;
+  b.port.controller = testing::answeringInit([&n, &signal](const std::string&) {
+    if (++n == 3) signal = 15;  // comes while the third exchange waits for its reply
+    return std::vector<Arrival>{{0.02, kGoodReply}};
+  });
+  b.stopSignal = [&signal] { return signal; };
+  EXPECT_EQ(b.run({"--count", "100", "--expect", "7K2T", "--json"}), 143);
+  EXPECT_EQ(b.err, "rs422test: stopped by signal 15 after 3 of 100 attempts\n");
+  const JsonValue s = summaryOf(b);
+  EXPECT_EQ(s["outcome"].text, "stopped");
+  EXPECT_EQ(figure(s, "signal"), 15);
+  EXPECT_EQ(figure(s, "attempts"), 3);
+  EXPECT_EQ(figure(s, "passes"), 3);
+  EXPECT_EQ(b.port.sent.size(), 4U);
+}
+
+TEST(BatchRun, TheSummaryShowsSettingsCountsErrorCodesPassRateAndResponseTimes) {
+  BatchProgram b;
+  int n = 0;
+  b.port.controller = testing::answeringInit([&n](const std::string&) {
+    switch (++n % 4) {
+      case 1:
+        return std::vector<Arrival>{{0.004, std::string("0105\x15")}};
+      case 2:
+        return std::vector<Arrival>{};
+      default:
+        return std::vector<Arrival>{{0.002, std::string("01WH7K2T\x06")}};
+    }
+  });
+  EXPECT_EQ(b.run({"--count", "8", "--protocol", "altc", "--baud", "4800", "--expect", "7K2T",
+                   "--min-pass-rate", "50", "/dev/ttyUSB3"}),
+            0);
+  const std::string expectedStart =
+      "rs422test batch run: completed\n"
+      "Attempts:          8 of 8 in 5.2 s\n"
+      "Port:              COM1:4800,N,8,1,RS,LF on /dev/ttyUSB3\n"
+      "Settings:          Alt.C., block check off, address 01, read WH\n"
+      "Expected reply:    01WH7K2T<06>\n"
+      "Passes:            4\n"
+      "Failures:          2\n"
+      "No replies:        2\n"
+      "Error replies:     2\n"
+      "  code 05                   2  Invalid decimal point position\n"
+      "Pass rate:         50.00 %, at least the minimum of 50 %\n"
+      "Response times:    6 replies, monotonic clock\n"
+      "  minimum          2.000 ms\n"
+      "  mean             2.667 ms\n"
+      "  median           2.005 ms\n"  // percentiles from the histogram, within 1 %
+      "  95th percentile  3.983 ms\n"
+      "  99th percentile  3.983 ms\n"
+      "  maximum          4.000 ms\n"
+      "\n"
+      "   from (ms)       count\n";
+  EXPECT_EQ(b.out.substr(0, expectedStart.size()), expectedStart) << b.out;
+  // The histogram: the longest bar reaches column 80, the one of half the count half as far.
+  const std::vector<std::string> rows = histogramRows(b.out);
+  ASSERT_FALSE(rows.empty()) << b.out;
+  EXPECT_EQ(rows.front(), "     1.995 ms           4 " + repeated("\u2588", 54)) << b.out;
+  EXPECT_EQ(rows.back(), "     3.809 ms           2 " + repeated("\u2588", 27)) << b.out;
+  for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].substr(rows[i].size() - 2), " 0") << "an empty row has no bar\n" << b.out;
+  }
+}
+
+TEST(BatchRun, TheHistogramFallsBackToAsciiWithoutUtf8) {
+  BatchProgram b;
+  b.blockGlyphs = false;
+  int n = 0;
+  b.port.controller = testing::answeringInit([&n](const std::string&) {
+    return std::vector<Arrival>{{++n % 3 == 0 ? 0.004 : 0.002, kGoodReply}};
+  });
+  EXPECT_EQ(b.run({"--count", "6", "--expect", "7K2T"}), 0);
+  const std::vector<std::string> rows = histogramRows(b.out);
+  ASSERT_FALSE(rows.empty()) << b.out;
+  EXPECT_EQ(rows.front().substr(24), "4 " + std::string(54, '#')) << b.out;
+  EXPECT_EQ(rows.back().substr(24), "2 " + std::string(27, '#')) << b.out;
+  for (unsigned char c : b.out) EXPECT_LT(c, 128) << b.out;
+}
+
+TEST(BatchRun, TheProgressLineRedrawsOverItselfOnATerminalOnly) {
+  for (const bool terminal : {true, false}) {
+    BatchProgram b;
+    b.progress = terminal;
+    b.port.controller = testing::answeringInit(testing::answering(kGoodReply, 0.02));
+    EXPECT_EQ(b.run({"--count", "20", "--expect", "7K2T"}), 0);
+    if (!terminal) {
+      EXPECT_EQ(b.err, "");
+      continue;
+    }
+    // Drawn after attempts, each over the last; the last drawing blanked at the end.
+    EXPECT_EQ(b.err.rfind("\r1/20  pass 1  fail 0  no reply 0  ", 0), 0U) << b.err;
+    EXPECT_NE(b.err.find("\r20/20  pass 20  fail 0  no reply 0  8.3/s  0:00:00 left"),
+              std::string::npos)
+        << b.err;
+    EXPECT_EQ(b.err.back(), '\r');
+    EXPECT_EQ(b.err.find('\n'), std::string::npos);
+  }
+}
+
+TEST(BatchRun, TheJUnitReportFailsTheCaseBelowTheMinimumAndEscapesWhatItQuotes) {
+  BatchProgram b;
+  int n = 0;
+  b.port.controller = testing::answeringInit([&n](const std::string&) {
+    return std::vector<Arrival>{{0.02, ++n == 2 ? std::string("?0105") : kGoodReply}};
+  });
+  EXPECT_EQ(b.run({"--count", "4", "--expect", "7K2T", "--junit", "report.xml", "--com1",
+                   "/tmp/a&b<\"c\">"}),
+            1);
+  const std::string& x = b.report;
+  EXPECT_EQ(x.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"rs422test\" "
+                    "tests=\"1\" failures=\"1\" errors=\"0\" time=\"",
+                    0),
+            0U)
+      << x;
+  EXPECT_NE(x.find("timestamp=\"2026-12-22T10:00:00\""), std::string::npos) << x;
+  EXPECT_NE(x.find("<property name=\"device\" value=\"/tmp/a&amp;b&lt;&quot;c&quot;&gt;\"/>"),
+            std::string::npos)
+      << x;
+  EXPECT_NE(x.find("<property name=\"passes\" value=\"3\"/>"), std::string::npos) << x;
+  EXPECT_NE(x.find("<property name=\"error_reply_05\" value=\"1\"/>"), std::string::npos) << x;
+  EXPECT_NE(x.find("<failure type=\"pass-rate\" message=\"pass rate 75.00 % below the minimum "
+                   "of 100 %\"/>"),
+            std::string::npos)
+      << x;
+  EXPECT_NE(x.find("on /tmp/a&amp;b&lt;&quot;c&quot;&gt;\n"), std::string::npos)
+      << "in system-out\n"
+      << x;
+  EXPECT_EQ(x.find("\u2588"), std::string::npos) << "only ASCII in the report";
+  EXPECT_EQ(x.substr(x.size() - 14), "</testsuites>\n");
+}
+
+TEST(BatchRun, TheLogHasTheRunsExchangesFailuresAndItsEnd) {
+  BatchProgram b;
+  std::vector<std::string> lines;
+  JsonLinesLog log(
+      [&lines](std::string_view line) -> std::optional<std::string> {
+        lines.emplace_back(line);
+        return std::nullopt;
+      },
+      [] { return LocalTime{}; });
+  b.recorder.target = &log;
+  b.port.controller = testing::answeringInit([&b](const std::string&) {
+    b.port.pendingIoErrors = 1;
+    return std::vector<Arrival>{{0.02, kGoodReply}};
+  });
+  EXPECT_EQ(b.run({"--count", "2", "--expect", "7K2T"}), 0);
+  std::vector<std::string> events;
+  for (const std::string& line : lines) {
+    const std::optional<JsonValue> record = testing::parseJson(line);
+    ASSERT_TRUE(record) << line;
+    events.push_back((*record)["event"].text);
+    if (events.back() == "exchange") {
+      EXPECT_EQ((*record)["test"].text, "batch");
+    }
+    if (events.back() == "repeat-end") {
+      EXPECT_EQ((*record)["passes"].number, 2);
+    }
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"on-line", "failure", "exchange", "failure",
+                                              "exchange", "repeat-end"}));
+}
+
+}  // namespace
+}  // namespace rs422
