@@ -8,7 +8,8 @@ namespace rs422 {
 
 namespace {
 
-constexpr double kRedrawSeconds = 0.1;
+// A tenth of a second, less a microsecond that sums of clock readings may lose.
+constexpr double kRedrawSeconds = 0.1 - 1e-6;
 constexpr double kLongestShownHours = 9'999'999.0;
 
 std::string timeLeftText(double seconds) {
