@@ -30,7 +30,7 @@ void FakePort::sendText(const std::string& text) {
     wire += c;
     if (c == '\r') wire += '\n';
   }
-  sent.push_back(wire);
+  if (recordSent) sent.push_back(wire);
   if (!controller) return;
   for (Arrival& arrival : controller(wire)) inject(arrival.delay, std::move(arrival.bytes));
 }

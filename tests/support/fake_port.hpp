@@ -47,6 +47,7 @@ class FakePort final : public SerialPort {
   void inject(double delay, std::string bytes);
 
   // Record.
+  bool recordSent = true;  // off for runs too long to keep every message
   std::vector<std::string> openedWith;
   std::vector<std::string> sent;  // bytes as they went onto the wire
   int closeCount = 0;

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/json_reader.hpp"
+#include "tmux_session.hpp"
+
+namespace rs422::e2e {
+namespace {
+
+using rs422::testing::JsonValue;
+
+// Enough attempts for rs422sim --drop 10 --seed 3 to drop some replies.
+constexpr int kAttempts = 25;
+const std::vector<std::string> kDroppingSimulator = {"--drop", "10", "--seed", "3"};
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct BatchResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// rs422test --batch on `device` with `arguments`, standard error to a file of `directory`.
+BatchResult runBatch(const std::filesystem::path& directory, const std::string& device,
+                     const std::vector<std::string>& arguments) {
+  const std::filesystem::path err = directory / "stderr.txt";
+  std::string command = std::string("exec '") + RS422TEST_PATH + "' --batch";
+  for (const std::string& a : arguments) command += " '" + a + "'";
+  command += " '" + device + "' 2>'" + err.string() + "'";
+  const CommandResult result = runCommand({"sh", "-c", command}, std::chrono::seconds(60));
+  return {result.status, result.output, fileText(err)};
+}
+
+// The figures of the simulator's summary line, by name: "summary: 26 messages, ...".
+std::map<std::string, long> simulatorSummary(const std::filesystem::path& log) {
+  const std::string text = fileText(log);
+  std::map<std::string, long> figures;
+  const std::size_t at = text.rfind("summary: ");
+  if (at == std::string::npos) return figures;
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  const std::regex figure("([0-9]+) ([a-z ]+?)(,|$)");
+  for (std::sregex_iterator i(line.begin(), line.end(), figure), end; i != end; ++i) {
+    figures[(*i)[2]] = std::stol((*i)[1]);
+  }
+  return figures;
+}
+
+bool xmllintAvailable() {
+  return runCommand({"sh", "-c", "command -v xmllint"}).status == 0;
+}
+
+TEST(BatchEndToEnd, ARunsCountsEqualTheSimulatorsSummaryAndItsReportsParse) {
+  const TemporaryDirectory directory;
+  auto sim = std::make_unique<SimulatedController>(directory.path(), kDroppingSimulator);
+  ASSERT_TRUE(sim->started());
+  const std::filesystem::path junit = directory.path() / "report.xml";
+  const std::filesystem::path log = directory.path() / "run.jsonl";
+  const BatchResult run = runBatch(directory.path(), sim->link().string(),
+                                   {"--count", std::to_string(kAttempts), "--expect", "7K2T",
+                                    "--json", "--junit", junit.string(), "--log", log.string()});
+  const std::filesystem::path simLog = sim->log();
+  sim.reset();  // the simulator writes its summary as it ends
+
+  std::string error;
+  const std::optional<JsonValue> summary = rs422::testing::parseJson(run.out, &error);
+  ASSERT_TRUE(summary) << error << "\n" << run.out;
+  const JsonValue& s = *summary;
+  EXPECT_EQ(run.status, 1) << "replies were dropped: below 100 %\n" << run.out << run.err;
+  EXPECT_EQ(run.err, "") << "no terminal: no progress line";
+  EXPECT_EQ(s["outcome"].text, "completed");
+  EXPECT_EQ(s["attempts"].number, kAttempts);
+  EXPECT_GT(s["no_replies"].number, 0);
+
+  const std::map<std::string, long> simulated = simulatorSummary(simLog);
+  ASSERT_FALSE(simulated.empty()) << fileText(simLog);
+  // The simulator counts the initialization and its answer too.
+  EXPECT_EQ(simulated.at("messages"), s["attempts"].number + 1);
+  EXPECT_EQ(simulated.at("replies"), s["passes"].number + s["failures"].number + 1);
+  EXPECT_EQ(simulated.at("dropped"), s["no_replies"].number);
+  EXPECT_EQ(s["failures"].number, 0);
+  EXPECT_EQ(s["response_us"]["count"].number, s["passes"].number);
+
+  // The log: a valid JSON line for every exchange, the run's end last.
+  std::istringstream lines(fileText(log));
+  int exchanges = 0;
+  std::string last;
+  for (std::string line; std::getline(lines, line);) {
+    const std::optional<JsonValue> record = rs422::testing::parseJson(line, &error);
+    ASSERT_TRUE(record) << error << "\n" << line;
+    if ((*record)["event"].text == "exchange") ++exchanges;
+    last = (*record)["event"].text;
+  }
+  EXPECT_EQ(exchanges, kAttempts);
+  EXPECT_EQ(last, "end");
+
+  // The JUnit report: well-formed XML that fails its one case.
+  const std::string report = fileText(junit);
+  EXPECT_NE(report.find("failures=\"1\" errors=\"0\""), std::string::npos) << report;
+  ASSERT_TRUE(xmllintAvailable()) << "xmllint (libxml2-utils, installed by .ci/run) checks it";
+  const CommandResult lint = runCommand({"xmllint", "--noout", junit.string()});
+  EXPECT_EQ(lint.status, 0) << report;
+}
+
+TEST(BatchEndToEnd, TheExitStatusFollowsTheMinimumPassRate) {
+  // The same seed drops the same replies: the pass rate of every run below is the same.
+  double passRate = -1;
+  const struct {
+    const char* minimum;  // nullptr: the one the first run found
+    int status;
+  } runs[] = {{"100", 1}, {nullptr, 0}, {"92.01", 1}};
+  for (const auto& r : runs) {
+    const TemporaryDirectory directory;
+    SimulatedController sim(directory.path(), kDroppingSimulator);
+    ASSERT_TRUE(sim.started());
+    char minimum[32];
+    std::snprintf(minimum, sizeof minimum, "%.2f", passRate);
+    const BatchResult run =
+        runBatch(directory.path(), sim.link().string(),
+                 {"--count", std::to_string(kAttempts), "--expect", "7K2T", "--json",
+                  "--min-pass-rate", r.minimum != nullptr ? r.minimum : minimum});
+    const std::optional<JsonValue> summary = rs422::testing::parseJson(run.out);
+    ASSERT_TRUE(summary) << run.out << run.err;
+    EXPECT_EQ(run.status, r.status) << "minimum " << (r.minimum ? r.minimum : minimum) << "\n"
+                                    << run.out;
+    if (passRate < 0) passRate = (*summary)["pass_rate"].number;
+    EXPECT_EQ((*summary)["pass_rate"].number, passRate);
+  }
+  EXPECT_EQ(passRate, 92.0) << "rs422sim --drop 10 --seed 3 drops 2 of the first 25 replies";
+}
+
+TEST(BatchEndToEnd, APortThatCannotBeOpenedExitsThreeWithTheDeviceAndTheReason) {
+  const TemporaryDirectory directory;
+  const std::string missing = (directory.path() / "no-such-device").string();
+  const BatchResult run = runBatch(directory.path(), missing, {"--count", "3"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find(missing + ": No such file or directory"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("rs422test batch run: link failed"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace rs422::e2e
