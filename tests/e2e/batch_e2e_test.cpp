@@ -1,10 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/json_reader.hpp"
@@ -147,6 +152,118 @@ TEST(BatchEndToEnd, APortThatCannotBeOpenedExitsThreeWithTheDeviceAndTheReason) 
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find(missing + ": No such file or directory"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("rs422test batch run: link failed"), std::string::npos) << run.out;
+}
+
+// rs422test --batch as a child that a test can signal: standard output and error to files.
+class BatchProcess {
+ public:
+  BatchProcess(const std::filesystem::path& directory, std::vector<std::string> arguments)
+      : out_(directory / "stdout.txt"), err_(directory / "stderr.txt") {
+    arguments.insert(arguments.begin(), {RS422TEST_PATH, "--batch"});
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int in = open("/dev/null", O_RDONLY);
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      dup2(in, STDIN_FILENO);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~BatchProcess() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  BatchProcess(const BatchProcess&) = delete;
+  BatchProcess& operator=(const BatchProcess&) = delete;
+
+  void signal(int number) const { kill(pid_, number); }
+  // The wait status once the program has ended, within `limit`; nothing before.
+  std::optional<int> waitFor(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return status;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  std::string out() const { return fileText(out_); }
+  std::string err() const { return fileText(err_); }
+
+ private:
+  std::filesystem::path out_;
+  std::filesystem::path err_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+// Waits until the exchange log of a run holds `exchanges` exchange lines.
+bool waitForExchanges(const std::filesystem::path& log, int exchanges) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string text = fileText(log);
+    int seen = 0;
+    for (std::size_t at = 0; (at = text.find("\"event\":\"exchange\"", at)) != std::string::npos;
+         ++at) {
+      ++seen;
+    }
+    if (seen >= exchanges) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(BatchEndToEnd, AFirstSignalLetsTheExchangeInFlightEndAndASecondEndsAtOnce) {
+  const TemporaryDirectory directory;
+  SimulatedController sim(directory.path(), {});
+  ASSERT_TRUE(sim.started());
+  const std::filesystem::path log = directory.path() / "run.jsonl";
+  {
+    BatchProcess run(directory.path(), {"--count", "1000", "--expect", "7K2T", "--json", "--log",
+                                        log.string(), sim.link().string()});
+    ASSERT_TRUE(waitForExchanges(log, 2));
+    sim.pause();  // from the next exchange on, each waits out the 2 s reply limit
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto signalled = std::chrono::steady_clock::now();
+    run.signal(SIGINT);
+    const std::optional<int> status = run.waitFor(std::chrono::seconds(5));
+    const double after =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    ASSERT_TRUE(status) << "the run did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 130) << *status;
+    EXPECT_GT(after, 1.0) << "the reply wait in flight was cut short";
+    const std::optional<JsonValue> summary = rs422::testing::parseJson(run.out());
+    ASSERT_TRUE(summary) << run.out();
+    EXPECT_EQ((*summary)["outcome"].text, "stopped");
+    EXPECT_GE((*summary)["no_replies"].number, 1);
+    EXPECT_NE(run.err().find("rs422test: stopped by signal 2 after "), std::string::npos)
+        << run.err();
+    sim.resume();
+  }
+  const std::filesystem::path secondLog = directory.path() / "second.jsonl";
+  BatchProcess run(directory.path(), {"--count", "1000", "--expect", "7K2T", "--log",
+                                      secondLog.string(), sim.link().string()});
+  ASSERT_TRUE(waitForExchanges(secondLog, 1));
+  sim.pause();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  run.signal(SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  run.signal(SIGINT);
+  const std::optional<int> status = run.waitFor(std::chrono::milliseconds(500));
+  ASSERT_TRUE(status) << "a second SIGINT ends the run at once";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << *status;
+  sim.resume();
 }
 
 }  // namespace
