@@ -5,7 +5,7 @@ _rs422test() {
   cur="${COMP_WORDS[COMP_CWORD]}"
   prev="${COMP_WORDS[COMP_CWORD-1]}"
   case "$prev" in
-    --com1 | --com2 | --com3 | --com4 | --config | --log)
+    --com1 | --com2 | --com3 | --com4 | --config | --log | --junit)
       COMPREPLY=($(compgen -f -- "$cur"))
       return ;;
     --port)
@@ -32,13 +32,14 @@ _rs422test() {
     --mode)
       COMPREPLY=($(compgen -W "single repeat" -- "$cur"))
       return ;;
-    --address | --value | --expect)
+    --address | --value | --expect | --count | --min-pass-rate)
       return ;;
   esac
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "-h --help --version --list --com1 --com2 --com3 --com4 --config \
       --log --port --baud --parity --protocol --block-check --address --command --mnemonic \
-      --value --mode --expect" -- "$cur"))
+      --value --mode --expect --batch --count --min-pass-rate --json --junit --quiet" \
+      -- "$cur"))
   else
     COMPREPLY=($(compgen -f -- "$cur"))
   fi

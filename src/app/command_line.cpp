@@ -166,8 +166,8 @@ spaces goes in quotes. Options on the command line win over the file.
 
 --batch takes the same settings and devices; --mode is the form's alone. It
 shows a progress line on standard error when that is a terminal; the first
-SIGINT or SIGTERM ends the run after the exchange in flight, a second ends it
-at once.
+SIGINT, SIGTERM or SIGHUP ends the run after the exchange in flight, a second
+ends it at once.
 
 Exit status: 0 after X, --help, --version or --list; 1 when there is no
 terminal; 2 for a command line that is refused; 128 + n after signal n.
