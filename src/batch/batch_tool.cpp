@@ -1,6 +1,7 @@
 #include "batch/batch_tool.hpp"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "batch/batch_json.hpp"
 #include "batch/batch_run.hpp"
@@ -15,11 +16,14 @@ namespace rs422 {
 
 namespace {
 
-// A batch run reads no keys.
+// A batch run reads no keys: none is ever waiting, and a wait for one is a fault of the
+// code, not something to spin on.
 class NoKeyboard final : public Keyboard {
  public:
   std::string pollKey() override { return {}; }
-  void waitForInput(int, double) override {}
+  void waitForInput(int, double) override {
+    throw std::logic_error("a batch run waited for a key");
+  }
 };
 
 std::string timestampOf(const LocalTime& t) {

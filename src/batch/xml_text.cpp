@@ -1,6 +1,6 @@
 #include "batch/xml_text.hpp"
 
-#include <cstdio>
+#include "batch/shown_bytes.hpp"
 
 namespace rs422 {
 
@@ -9,7 +9,6 @@ namespace {
 std::string escaped(std::string_view bytes, bool attribute) {
   std::string text;
   for (char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
     switch (c) {
       case '&':
         text += "&amp;";
@@ -30,7 +29,7 @@ std::string escaped(std::string_view bytes, bool attribute) {
       case '\n':
       case '\r':
         if (attribute) {
-          text += "&#" + std::to_string(code) + ";";
+          text += "&#" + std::to_string(static_cast<int>(c)) + ";";
         } else {
           text += c;
         }
@@ -38,13 +37,10 @@ std::string escaped(std::string_view bytes, bool attribute) {
       default:
         break;
     }
-    if (code >= 32 && code <= 126) {
-      text += c;
-      continue;
+    // Printable as itself, anything else <hh>, whose brackets are markup in turn.
+    for (char shown : shownBytes(std::string_view(&c, 1))) {
+      text += shown == '<' ? "&lt;" : shown == '>' ? "&gt;" : std::string(1, shown);
     }
-    char shown[16];
-    std::snprintf(shown, sizeof shown, "&lt;%02X&gt;", code);
-    text += shown;
   }
   return text;
 }
