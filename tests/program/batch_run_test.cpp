@@ -205,6 +205,15 @@ TEST(BatchRun, ALinkThatFailsEndsTheRunWithExitThreeAndSaysWhichDeviceAndWhy) {
       {"no answer", [](BatchProgram& b) { b.port.controller = testing::silent(); }, 0, "no-answer",
        "rs422test: no answer to the initialization message on COM1:9600,N,8,1,RS,LF "
        "(/dev/ttyUSB0)\n"},
+      {"flooded answer",
+       [](BatchProgram& b) {
+         b.port.controller = [](const std::string&) {
+           return std::vector<Arrival>{{0.02, ":01" + std::string(600, 'Z')}};
+         };
+       },
+       0, "link-failed",
+       "rs422test: link failed: Communication buffer overflow (69): 91 bytes lost, 512 waiting "
+       "discarded\n"},
       {"data set ready drops",
        [](BatchProgram& b) {
          int n = 0;
