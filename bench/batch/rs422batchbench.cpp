@@ -65,6 +65,10 @@ ChildRun inChild(Body body) {
     _exit(status);
   }
   close(ends[1]);
+  if (pid < 0) {
+    close(ends[0]);
+    return run;
+  }
   char buffer[4096];
   for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) != 0;) {
     if (n > 0) run.output.append(buffer, static_cast<std::size_t>(n));

@@ -184,9 +184,13 @@ class BatchProcess {
   BatchProcess(const BatchProcess&) = delete;
   BatchProcess& operator=(const BatchProcess&) = delete;
 
-  void signal(int number) const { kill(pid_, number); }
+  bool started() const { return pid_ > 0; }
+  void signal(int number) const {
+    if (pid_ > 0) kill(pid_, number);  // never -1: that would signal every process
+  }
   // The wait status once the program has ended, within `limit`; nothing before.
   std::optional<int> waitFor(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
       int status = 0;
@@ -232,6 +236,7 @@ TEST(BatchEndToEnd, AFirstSignalLetsTheExchangeInFlightEndAndASecondEndsAtOnce) 
   {
     BatchProcess run(directory.path(), {"--count", "1000", "--expect", "7K2T", "--json", "--log",
                                         log.string(), sim.link().string()});
+    ASSERT_TRUE(run.started());
     ASSERT_TRUE(waitForExchanges(log, 2));
     sim.pause();  // from the next exchange on, each waits out the 2 s reply limit
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -254,6 +259,7 @@ TEST(BatchEndToEnd, AFirstSignalLetsTheExchangeInFlightEndAndASecondEndsAtOnce) 
   const std::filesystem::path secondLog = directory.path() / "second.jsonl";
   BatchProcess run(directory.path(), {"--count", "1000", "--expect", "7K2T", "--log",
                                       secondLog.string(), sim.link().string()});
+  ASSERT_TRUE(run.started());
   ASSERT_TRUE(waitForExchanges(secondLog, 1));
   sim.pause();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
