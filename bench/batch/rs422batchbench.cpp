@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/batch_program.hpp"
+#include "support/child_process.hpp"
 #include "support/json_reader.hpp"
 #include "support/program.hpp"
 #include "support/simulator_process.hpp"
@@ -85,9 +86,7 @@ ChildRun inChild(Body body) {
 
 ChildRun runProgram(std::vector<std::string> argv) {
   return inChild([&argv] {
-    std::vector<char*> pointers;
-    for (std::string& a : argv) pointers.push_back(a.data());
-    pointers.push_back(nullptr);
+    std::vector<char*> pointers = testing::argumentPointers(argv);
     execv(pointers[0], pointers.data());
     return 127;
   });

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.hpp"
 #include "support/json_reader.hpp"
 #include "tmux_session.hpp"
 
@@ -160,9 +161,7 @@ class BatchProcess {
   BatchProcess(const std::filesystem::path& directory, std::vector<std::string> arguments)
       : out_(directory / "stdout.txt"), err_(directory / "stderr.txt") {
     arguments.insert(arguments.begin(), {RS422TEST_PATH, "--batch"});
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = rs422::testing::argumentPointers(arguments);
     pid_ = fork();
     if (pid_ == 0) {
       const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
