@@ -1,12 +1,13 @@
 // On a real pseudo-terminal: an overflow costs one exchange, and a termination signal in a
 // wait ends the program at once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -19,10 +20,18 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 // Gone, or a zombie that its parent has not yet reaped.
+// Gone, or a zombie that its shell has not reaped yet. The process may go between the two
+// looks: a stat file that can no longer be read means it has.
 bool hasEnded(pid_t pid) {
   if (::kill(pid, 0) != 0) return errno == ESRCH;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  char buffer[512];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (got <= 0) return true;
+  const std::string all(buffer, static_cast<std::size_t>(got));
   const std::size_t name = all.rfind(')');
   return name != std::string::npos && name + 2 < all.size() && all[name + 2] == 'Z';
 }
