@@ -28,9 +28,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_STRIP_FILES ON)
 # The shared libraries the programs link, the ncursesw and tinfo runtime among them, are the
-# package's dependencies: worked out by dpkg-shlibdeps where it is installed, else named here.
+# package's dependencies: worked out by dpkg-shlibdeps where it is installed (CPack needs
+# `file` for it too), else named here.
 find_program(RS422_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(RS422_DPKG_SHLIBDEPS)
+find_program(RS422_FILE_UTILITY file)
+if(RS422_DPKG_SHLIBDEPS AND RS422_FILE_UTILITY)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
