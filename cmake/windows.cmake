@@ -3,8 +3,7 @@
 # the host's own tools (rs422sim and the tmux harness) beside this one.
 
 file(GLOB RS422_WINDOWS_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
-# The code page 437 glyph table is pure code of the terminal's, shared as it stands.
-add_library(rs422_windows STATIC ${RS422_WINDOWS_SOURCES} src/platform/posix/terminal_glyphs.cpp)
+add_library(rs422_windows STATIC ${RS422_WINDOWS_SOURCES})
 target_include_directories(rs422_windows PUBLIC src)
 target_link_libraries(rs422_windows PUBLIC rs422_core winmm)
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/posix/terminal_colours.hpp"
-#include "platform/posix/terminal_glyphs.hpp"
+#include "platform/cp437.hpp"
 
 namespace rs422 {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/posix/terminal_glyphs.hpp"
+#include "platform/cp437.hpp"
 
 namespace rs422 {
 namespace {

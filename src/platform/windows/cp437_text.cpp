@@ -1,6 +1,6 @@
 #include "platform/windows/cp437_text.hpp"
 
-#include "platform/posix/terminal_glyphs.hpp"
+#include "platform/cp437.hpp"
 
 namespace rs422 {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_glyphs.hpp"
+#include "platform/cp437.hpp"
 
 #include <array>
 #include <string_view>
