@@ -1,7 +1,6 @@
 #include "platform/cp437.hpp"
 
 #include <array>
-#include <string_view>
 
 namespace rs422 {
 namespace {
@@ -36,20 +35,6 @@ constexpr std::array<char32_t, 128> kHighGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-// Stand-ins: the base letter of an accented one, '+', '|', '-', '=' for box lines, '#' for
-// shades and blocks, '.' where nothing is close.
-constexpr std::string_view kLowStandIns = " oo****.#o#....*><|!PS_|^v><L-^v";
-constexpr std::string_view kHighStandIns =
-    "CueaaaaceeeiiiAA"
-    "EaAooouuyOUcLYPf"
-    "aiounNao?--..!<>"
-    "###|++++++|+++++"
-    "++++-++++++++=++"
-    "+++++++++++#####"
-    "aBGpSsutFOOd8fen"
-    "=+><()/~o..vn2# ";
-static_assert(kLowStandIns.size() == 32 && kHighStandIns.size() == 128);
-
 }  // namespace
 
 char32_t cp437Glyph(std::uint8_t byte) {
@@ -59,18 +44,12 @@ char32_t cp437Glyph(std::uint8_t byte) {
   return byte;
 }
 
-std::optional<std::uint8_t> highByteOfGlyph(char32_t character) {
+std::optional<std::uint8_t> cp437ByteOf(char32_t character) {
+  if (character < 0x80) return static_cast<std::uint8_t>(character);
   for (std::size_t index = 0; index < kHighGlyphs.size(); ++index) {
     if (kHighGlyphs[index] == character) return static_cast<std::uint8_t>(0x80 + index);
   }
   return std::nullopt;
-}
-
-char asciiStandIn(std::uint8_t byte) {
-  if (byte < 0x20) return kLowStandIns[byte];
-  if (byte == 0x7F) return '^';
-  if (byte >= 0x80) return kHighStandIns[byte - 0x80];
-  return static_cast<char>(byte);
 }
 
 }  // namespace rs422

@@ -1,11 +1,11 @@
-// How a console byte looks on the user's terminal: the PC code page 437 glyph, or a plain
-// ASCII stand-in when the terminal's locale cannot show Unicode. Neither ever yields a
-// control character, so no byte the program writes reaches the terminal as a command.
+// The PC's code page 437: the glyph of every byte of the console model, and the byte of a
+// typed character. The glyphs are never control characters, so no byte that the program
+// shows reaches a terminal or a console as a command.
 //
-//   cp437Glyph       - the Unicode code point of a byte's glyph (0 and 32 are spaces)
-//   asciiStandIn     - a printable ASCII character close to that glyph
-//   highByteOfGlyph  - the byte 0x80..0xFF whose glyph a typed character is, if any (below
-//                      0x80 a typed character is its own byte)
+//   cp437Glyph   - the Unicode code point of a byte's glyph (0 and 32 are spaces)
+//   cp437ByteOf  - the byte of a character: below 0x80 the character itself (control codes
+//                  included), above it the byte 0x80..0xFF whose glyph it is; nothing for
+//                  any other
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,6 @@
 namespace rs422 {
 
 char32_t cp437Glyph(std::uint8_t byte);
-char asciiStandIn(std::uint8_t byte);
-std::optional<std::uint8_t> highByteOfGlyph(char32_t character);
+std::optional<std::uint8_t> cp437ByteOf(char32_t character);
 
 }  // namespace rs422

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/cp437.hpp"
 #include "platform/windows/com_port_names.hpp"
 #include "platform/windows/cp437_text.hpp"
 

@@ -48,8 +48,8 @@ std::optional<Key> withAlt(std::optional<Key> key) {
 
 // A character below 0x80 is its own byte; others are the code-page byte of their glyph.
 Key typed(char32_t point) {
-  if (point > 0 && point < 0x80) return character(static_cast<std::uint8_t>(point));
-  if (const std::optional<std::uint8_t> byte = highByteOfGlyph(point)) return character(*byte);
+  if (point == 0) return refused();
+  if (const std::optional<std::uint8_t> byte = cp437ByteOf(point)) return character(*byte);
   return refused();
 }
 

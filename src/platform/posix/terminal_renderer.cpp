@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/terminal_colours.hpp"
 #include "platform/cp437.hpp"
+#include "platform/posix/terminal_colours.hpp"
+#include "platform/posix/terminal_glyphs.hpp"
 
 namespace rs422 {
 namespace {

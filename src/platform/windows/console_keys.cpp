@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "platform/cp437.hpp"
 #include "platform/keyboard.hpp"
-#include "platform/windows/cp437_text.hpp"
 
 namespace rs422 {
 namespace {

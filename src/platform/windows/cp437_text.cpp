@@ -4,16 +4,6 @@
 
 namespace rs422 {
 
-std::optional<std::uint8_t> cp437ByteOf(char32_t character) {
-  if (character < 0x80) return static_cast<std::uint8_t>(character);
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    if (cp437Glyph(static_cast<std::uint8_t>(byte)) == character) {
-      return static_cast<std::uint8_t>(byte);
-    }
-  }
-  return std::nullopt;
-}
-
 std::string cp437TextOf(std::wstring_view text, char standIn) {
   std::string bytes;
   bytes.reserve(text.size());
