@@ -106,6 +106,11 @@ CLI::Option* addValue(CLI::App& app, std::string_view name, std::optional<GivenV
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
+constexpr std::string_view kConfigFileHelp =
+    R"(The config file holds NAME = VALUE lines, NAME an option above without its
+dashes (port, baud, ..., com1, log); ";" or "#" begins a comment; a value with
+spaces goes in quotes. Options on the command line win over the file.)";
+
 void defineBatchOptions(CLI::App& app, BatchFlags& batch) {
   const std::string group = "Batch run (no form, no terminal)";
   app.add_flag("--batch", batch.batch, "run the exchanges without the form, then a summary")
@@ -128,7 +133,7 @@ void defineBatchOptions(CLI::App& app, BatchFlags& batch) {
       ->group(group);
 }
 
-void defineOptions(CLI::App& app, Flags& flags) {
+void defineOptions(CLI::App& app, Flags& flags, const SystemHelp& help = kPosixHelp) {
   app.set_help_flag();
   app.allow_extras();
   app.allow_windows_style_options(false);  // a path such as /dev/ttyUSB0 is no option anywhere
@@ -155,25 +160,8 @@ void defineOptions(CLI::App& app, Flags& flags) {
         ->group("Start settings");
   }
   defineBatchOptions(app, flags.batch);
-  app.footer(R"(With no arguments the form starts from its fixed start values. COM1 to COM4
-open $RS422_COM1 to $RS422_COM4, or /dev/ttyS0 to /dev/ttyS3 where these are
-not set; a device on the command line wins over the config file, and the file
-over the environment.
-
-The config file holds NAME = VALUE lines, NAME an option above without its
-dashes (port, baud, ..., com1, log); ";" or "#" begins a comment; a value with
-spaces goes in quotes. Options on the command line win over the file.
-
---batch takes the same settings and devices; --mode is the form's alone. It
-shows a progress line on standard error when that is a terminal; the first
-SIGINT, SIGTERM or SIGHUP ends the run after the exchange in flight, a second
-ends it at once.
-
-Exit status: 0 after X, --help, --version or --list; 1 when there is no
-terminal; 2 for a command line that is refused; 128 + n after signal n.
-With --batch: 0 when the pass rate reached --min-pass-rate, 1 below it, 2 for
-a refused command line, 3 when the port could not be opened or failed or the
-controller did not answer the initialization message, 128 + n after signal n.)");
+  app.footer(std::string(help.devices) + "\n\n" + std::string(kConfigFileHelp) + "\n\n" +
+             std::string(help.batchRun) + "\n\n" + std::string(help.exitStatus));
 }
 
 // A config file's entries, each into its field.
@@ -319,12 +307,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
-std::string commandLineHelp() {
+std::string commandLineHelp(const SystemHelp& help) {
   CLI::App app("rs422test " + std::string(kProjectVersion) +
                    ": bench tool for the RS-422 link of the 7K2T process controller",
                "rs422test");
   Flags flags;
-  defineOptions(app, flags);
+  defineOptions(app, flags, help);
   return app.help();
 }
 

@@ -4,7 +4,7 @@
 //   parseCommandLine  - the arguments (after the program name) to what the program does, or
 //                       the one line that refuses them; --batch runs the exchanges without
 //                       the form
-//   commandLineHelp   - the usage that --help prints
+//   commandLineHelp   - the usage that --help prints, with the system's own paragraphs
 //   portDevicePath    - the device of COMn: the command line's or the config file's, else
 //                       $RS422_COMn, else /dev/ttyS(n-1)
 #pragma once
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/start_settings.hpp"
+#include "app/system_help.hpp"
 #include "batch/batch_job.hpp"
 
 namespace rs422 {
@@ -37,7 +38,7 @@ struct ParsedCommandLine {
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-std::string commandLineHelp();
+std::string commandLineHelp(const SystemHelp& help = kPosixHelp);
 // "rs422test 1.0.0"
 std::string versionLine();
 

@@ -29,8 +29,7 @@
 #include <string>
 
 #include "platform/console.hpp"
-#include "platform/display.hpp"
-#include "platform/keyboard.hpp"
+#include "platform/form_terminal.hpp"
 #include "platform/posix/terminal_capabilities.hpp"
 #include "platform/posix/terminal_key_decoder.hpp"
 #include "platform/posix/terminal_modes.hpp"
@@ -53,7 +52,7 @@ struct TerminalSetup {
   static TerminalSetup fromEnvironment();
 };
 
-class Terminal final : public Display, public Keyboard {
+class Terminal final : public FormTerminal {
  public:
   Terminal();
   explicit Terminal(TerminalSetup setup);
@@ -64,8 +63,8 @@ class Terminal final : public Display, public Keyboard {
   void present(const Console& console, bool beforeWait) override;
   std::string pollKey() override;
   void waitForInput(int alsoReadable, double timeoutSeconds) override;
-  void restore();
-  void restoreCleared(int foreground, int background);
+  void restore() override;
+  void restoreCleared(int foreground, int background) override;
 
  private:
   void takeOver();

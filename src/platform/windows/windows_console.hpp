@@ -25,13 +25,12 @@
 #include <string>
 
 #include "platform/console.hpp"
-#include "platform/display.hpp"
-#include "platform/keyboard.hpp"
+#include "platform/form_terminal.hpp"
 #include "platform/windows/console_cells.hpp"
 
 namespace rs422 {
 
-class WindowsConsole final : public Display, public Keyboard {
+class WindowsConsole final : public FormTerminal {
  public:
   // The port's receive event, or nullptr while the port is closed.
   using PortEvent = std::function<HANDLE()>;
@@ -44,8 +43,8 @@ class WindowsConsole final : public Display, public Keyboard {
   void present(const Console& console, bool beforeWait) override;
   std::string pollKey() override;
   void waitForInput(int alsoReadable, double timeoutSeconds) override;
-  void restore();
-  void restoreCleared(int foreground, int background);
+  void restore() override;
+  void restoreCleared(int foreground, int background) override;
 
  private:
   void takeOver();

@@ -1,0 +1,196 @@
+#include "app/program_start.hpp"
+
+#include <exception>
+#include <utility>
+
+#include "app/command_line.hpp"
+#include "app/tool_run.hpp"
+#include "batch/report_file.hpp"
+#include "log/json_lines_log.hpp"
+#include "log/log_file.hpp"
+#include "project_version.hpp"
+
+namespace rs422 {
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr int kTroubleStatus = 1;  // no terminal, or an unexpected exception
+
+int usageError(const ProgramSystem& system, const std::string& line) {
+  system.err("rs422test: " + line + " (see --help)\n");
+  return kUsageStatus;
+}
+
+void reportException(const ProgramSystem& system, const std::exception& e) {
+  system.err("rs422test: " + std::string(e.what()) + "\n");
+}
+
+// The log of the run, when --log names one; its start waits for the devices.
+struct RunLog {
+  std::unique_ptr<LogFile> file;
+  std::optional<JsonLinesLog> log;
+
+  JsonLinesLog* get() { return log ? &*log : nullptr; }
+};
+
+class Run {
+ public:
+  Run(const CommandLine& commandLine, const ProgramSystem& system)
+      : commandLine_(commandLine), system_(system) {}
+
+  int start();
+
+ private:
+  std::optional<int> printedAndDone() const;
+  std::optional<std::string> openLog();
+  void logStart();
+  void logEnd(int status);
+  int runForm();
+  int runBatchMode();
+
+  const CommandLine& commandLine_;
+  const ProgramSystem& system_;
+  RunLog log_;
+  PortDevices devices_;
+};
+
+// --help, --version and --list print and end; nothing else does.
+std::optional<int> Run::printedAndDone() const {
+  switch (commandLine_.action) {
+    case ProgramAction::showHelp:
+      system_.out(commandLineHelp(system_.help));
+      return 0;
+    case ProgramAction::showVersion:
+      system_.out(versionLine() + "\n");
+      return 0;
+    case ProgramAction::listDevices:
+      system_.out(system_.deviceList());
+      return 0;
+    case ProgramAction::runForm:
+    case ProgramAction::runBatch:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The reason when the log named cannot be opened.
+std::optional<std::string> Run::openLog() {
+  if (!commandLine_.logPath) return std::nullopt;
+  std::string error;
+  log_.file = LogFile::open(*commandLine_.logPath, error);
+  if (!log_.file) return error;
+  log_.log.emplace(
+      [file = log_.file.get()](std::string_view line) { return file->writeLine(line); },
+      system_.localTimeNow);
+  return std::nullopt;
+}
+
+void Run::logStart() {
+  if (!log_.log) return;
+  SessionState startValues;
+  startSession(commandLine_.settings, startValues);
+  log_.log->started(kProjectVersion, startValues, devices_);
+}
+
+void Run::logEnd(int status) {
+  if (!log_.log) return;
+  log_.log->ended(status, status > 128 ? std::optional<int>(status - 128) : std::nullopt);
+}
+
+int Run::start() {
+  if (const std::optional<int> status = printedAndDone()) return *status;
+  if (const std::optional<std::string> error = openLog())
+    return usageError(system_, "--log " + *error);
+  for (int n = 1; n <= 4; ++n) {
+    const auto index = static_cast<std::size_t>(n - 1);
+    devices_[index] = system_.portDevice(n, commandLine_.portDevices[index]);
+  }
+  return commandLine_.action == ProgramAction::runBatch ? runBatchMode() : runForm();
+}
+
+int Run::runForm() {
+  const std::unique_ptr<SerialPort> port = system_.makePort(devices_);
+  std::unique_ptr<FormTerminal> terminal;
+  try {
+    terminal = system_.openTerminal(*port);
+  } catch (const std::exception& e) {
+    reportException(system_, e);
+    return kTroubleStatus;
+  }
+  const std::unique_ptr<Clock> clock = system_.makeClock();
+  Console console;
+  logStart();
+  int status = 0;
+  try {
+    status = runTool({console, *terminal, *port, *clock, *terminal},
+                     {commandLine_.settings, log_.get()});
+  } catch (const std::exception& e) {
+    port->closePort();
+    terminal->restore();
+    reportException(system_, e);
+    logEnd(kTroubleStatus);
+    return kTroubleStatus;
+  }
+  port->closePort();
+  if (status == 0) {
+    terminal->restoreCleared(14, 1);  // "X" leaves the screen cleared, yellow on blue
+  } else {
+    terminal->restore();
+  }
+  logEnd(status);
+  return status;
+}
+
+// --batch: the exchanges without the form, on the same port and clock.
+int Run::runBatchMode() {
+  const BatchJob& job = commandLine_.batch;
+  std::unique_ptr<ReportFile> report;
+  if (job.junitPath) {
+    std::string error;
+    report = ReportFile::create(*job.junitPath, error);
+    if (!report) return usageError(system_, "--junit " + error);
+  }
+  logStart();
+  system_.installBatchSignals();
+  const std::unique_ptr<SerialPort> port = system_.makePort(devices_);
+  const std::unique_ptr<Clock> clock = system_.makeClock();
+  BatchStreams streams;
+  streams.out = system_.out;
+  streams.err = system_.err;
+  streams.progress = !job.quiet && system_.errorIsTerminal;
+  streams.blockGlyphs = system_.blockGlyphs();
+  streams.stopSignal = system_.batchStopSignal;
+  streams.now = system_.localTimeNow;
+  if (report) {
+    streams.writeReport = [&report](std::string_view text) { return report->write(text); };
+  }
+  NullRecorder noRecorder;
+  EventRecorder& recorder = log_.log ? static_cast<EventRecorder&>(*log_.log) : noRecorder;
+  int status = kTroubleStatus;
+  try {
+    status =
+        runBatchTool({*port, *clock}, {commandLine_.settings, devices_, job}, streams, recorder);
+  } catch (const std::exception& e) {
+    reportException(system_, e);
+  }
+  port->closePort();
+  logEnd(status);
+  if (system_.batchEnded) system_.batchEnded();
+  return status;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& arguments, const ProgramSystem& system) {
+  try {
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    if (!parsed.error.empty()) return usageError(system, parsed.error);
+    Run run(parsed.commandLine, system);
+    return run.start();
+  } catch (const std::exception& e) {
+    reportException(system, e);
+    return kTroubleStatus;
+  }
+}
+
+}  // namespace rs422
