@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,12 +49,14 @@ int main(int argc, char** argv) {
   };
   system.deviceList = [] { return serialDeviceLines(listSerialDevices()); };
   system.localTimeNow = localTimeNow;
-  system.makePort = [](const PortDevices& devices) -> std::unique_ptr<SerialPort> {
-    return std::make_unique<PosixSerialPort>(
-        [devices](int n) { return devices[static_cast<std::size_t>(n - 1)]; });
+  std::optional<PosixSerialPort> port;
+  std::optional<SystemClock> clock;
+  std::optional<Terminal> terminal;
+  system.port = [&port](const PortDevices& devices) -> SerialPort& {
+    return port.emplace([devices](int n) { return devices[static_cast<std::size_t>(n - 1)]; });
   };
-  system.makeClock = [] { return std::make_unique<SystemClock>(); };
-  system.openTerminal = [](SerialPort&) { return std::make_unique<Terminal>(); };
+  system.clock = [&clock]() -> Clock& { return clock.emplace(); };
+  system.terminal = [&terminal](SerialPort&) -> FormTerminal& { return terminal.emplace(); };
   system.installBatchSignals = installBatchSignals;
   system.batchStopSignal = batchStopSignal;
   system.errorIsTerminal = isatty(STDERR_FILENO) == 1;

@@ -1,6 +1,7 @@
 #include "app/program_start.hpp"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "app/command_line.hpp"
@@ -109,29 +110,29 @@ int Run::start() {
 }
 
 int Run::runForm() {
-  const std::unique_ptr<SerialPort> port = system_.makePort(devices_);
-  std::unique_ptr<FormTerminal> terminal;
+  SerialPort& port = system_.port(devices_);
+  FormTerminal* terminal = nullptr;
   try {
-    terminal = system_.openTerminal(*port);
+    terminal = &system_.terminal(port);
   } catch (const std::exception& e) {
     reportException(system_, e);
     return kTroubleStatus;
   }
-  const std::unique_ptr<Clock> clock = system_.makeClock();
+  Clock& clock = system_.clock();
   Console console;
   logStart();
   int status = 0;
   try {
-    status = runTool({console, *terminal, *port, *clock, *terminal},
-                     {commandLine_.settings, log_.get()});
+    status =
+        runTool({console, *terminal, port, clock, *terminal}, {commandLine_.settings, log_.get()});
   } catch (const std::exception& e) {
-    port->closePort();
+    port.closePort();
     terminal->restore();
     reportException(system_, e);
     logEnd(kTroubleStatus);
     return kTroubleStatus;
   }
-  port->closePort();
+  port.closePort();
   if (status == 0) {
     terminal->restoreCleared(14, 1);  // "X" leaves the screen cleared, yellow on blue
   } else {
@@ -152,8 +153,8 @@ int Run::runBatchMode() {
   }
   logStart();
   system_.installBatchSignals();
-  const std::unique_ptr<SerialPort> port = system_.makePort(devices_);
-  const std::unique_ptr<Clock> clock = system_.makeClock();
+  SerialPort& port = system_.port(devices_);
+  Clock& clock = system_.clock();
   BatchStreams streams;
   streams.out = system_.out;
   streams.err = system_.err;
@@ -168,12 +169,11 @@ int Run::runBatchMode() {
   EventRecorder& recorder = log_.log ? static_cast<EventRecorder&>(*log_.log) : noRecorder;
   int status = kTroubleStatus;
   try {
-    status =
-        runBatchTool({*port, *clock}, {commandLine_.settings, devices_, job}, streams, recorder);
+    status = runBatchTool({port, clock}, {commandLine_.settings, devices_, job}, streams, recorder);
   } catch (const std::exception& e) {
     reportException(system_, e);
   }
-  port->closePort();
+  port.closePort();
   logEnd(status);
   if (system_.batchEnded) system_.batchEnded();
   return status;

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +34,13 @@ struct ProgramSystem {
   // --list: the serial devices of this machine, one a line; opens none.
   std::function<std::string()> deviceList;
   LocalTimeSource localTimeNow;
-  // The port over the four devices; it opens one only when asked to.
-  std::function<std::unique_ptr<SerialPort>(const PortDevices& devices)> makePort;
-  std::function<std::unique_ptr<Clock>()> makeClock;
-  // Takes the terminal over for the form, which also waits on `port`; throws a
-  // std::exception with words for the user when there is none.
-  std::function<std::unique_ptr<FormTerminal>(SerialPort& port)> openTerminal;
+  // The objects of the run, made when it first needs them and kept by the caller, which
+  // outlives the run: the port over the four devices (it opens one only when asked to), the
+  // clock, and the terminal taken over for the form, which also waits on the port. The
+  // terminal throws a std::exception with words for the user when there is none.
+  std::function<SerialPort&(const PortDevices& devices)> port;
+  std::function<Clock&()> clock;
+  std::function<FormTerminal&(SerialPort& port)> terminal;
   // A batch run's stop requests: installed as it starts, then the signal noted (or 0);
   // `batchEnded` (may be empty) once its summary and reports are written.
   std::function<void()> installBatchSignals;
