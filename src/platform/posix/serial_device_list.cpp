@@ -4,7 +4,8 @@
 #include <fstream>
 #include <map>
 #include <system_error>
-#include <tuple>
+
+#include "platform/device_table.hpp"
 
 namespace rs422 {
 
@@ -55,16 +56,6 @@ std::string driverOf(fs::path device, const fs::path& sysRoot) {
   return {};
 }
 
-// ttyS2 before ttyS10: names in order of their letters, then of their number.
-bool naturalOrder(const SerialDevice& a, const SerialDevice& b) {
-  const auto key = [](const std::string& path) {
-    const std::size_t digits = path.find_last_not_of("0123456789") + 1;
-    const std::string number = path.substr(digits);
-    return std::make_tuple(path.substr(0, digits), number.size(), number);
-  };
-  return key(a.path) < key(b.path);
-}
-
 }  // namespace
 
 std::vector<SerialDevice> listSerialDevices(const fs::path& sysRoot, const fs::path& devRoot) {
@@ -81,26 +72,16 @@ std::vector<SerialDevice> listSerialDevices(const fs::path& sysRoot, const fs::p
     devices.push_back({(devRoot / name).string(), link == byId.end() ? "" : link->second,
                        driverOf(device, root)});
   }
-  std::sort(devices.begin(), devices.end(), naturalOrder);
+  std::sort(devices.begin(), devices.end(), [](const SerialDevice& a, const SerialDevice& b) {
+    return deviceNameOrder(a.path, b.path);
+  });
   return devices;
 }
 
 std::string serialDeviceLines(const std::vector<SerialDevice>& devices) {
-  std::size_t pathWidth = 0;
-  std::size_t byIdWidth = 0;
-  for (const SerialDevice& d : devices) {
-    pathWidth = std::max(pathWidth, d.path.size());
-    byIdWidth = std::max(byIdWidth, std::max<std::size_t>(d.byIdPath.size(), 1));
-  }
-  std::string lines;
-  for (const SerialDevice& d : devices) {
-    const std::string byIdPath = d.byIdPath.empty() ? "-" : d.byIdPath;
-    std::string line = d.path + std::string(pathWidth - d.path.size() + 2, ' ') + byIdPath +
-                       std::string(byIdWidth - byIdPath.size() + 2, ' ') +
-                       (d.driver.empty() ? "-" : d.driver);
-    lines += line + "\n";
-  }
-  return lines;
+  std::vector<std::vector<std::string>> rows;
+  for (const SerialDevice& d : devices) rows.push_back({d.path, d.byIdPath, d.driver});
+  return deviceTableLines(rows);
 }
 
 }  // namespace rs422
