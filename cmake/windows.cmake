@@ -5,7 +5,8 @@
 file(GLOB RS422_WINDOWS_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
 add_library(rs422_windows STATIC ${RS422_WINDOWS_SOURCES})
 target_include_directories(rs422_windows PUBLIC src)
-target_link_libraries(rs422_windows PUBLIC rs422_core winmm)
+# The registry (advapi32) and the device manager (setupapi) for --list; timers (winmm).
+target_link_libraries(rs422_windows PUBLIC rs422_core winmm setupapi advapi32)
 
 add_executable(rs422test src/app/main_windows.cpp)
 target_link_libraries(rs422test PRIVATE rs422_windows)

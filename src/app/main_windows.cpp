@@ -2,14 +2,19 @@
 // console program.
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "app/tool_run.hpp"
+#include "app/program_start.hpp"
+#include "platform/windows/batch_signals.hpp"
+#include "platform/windows/com_port_list.hpp"
 #include "platform/windows/com_port_names.hpp"
+#include "platform/windows/standard_streams.hpp"
 #include "platform/windows/windows_clock.hpp"
 #include "platform/windows/windows_console.hpp"
+#include "platform/windows/windows_local_time.hpp"
 #include "platform/windows/windows_serial_port.hpp"
 
 namespace {
@@ -22,34 +27,34 @@ std::optional<std::string> environmentVariable(const std::string& name) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace rs422;
+  ProgramSystem system;
+  system.portDevice = [](int n, const std::optional<std::string>& named) {
+    return windowsPortDevice(n, named, environmentVariable);
+  };
+  system.deviceList = listComPorts;
+  system.localTimeNow = localTimeNow;
   SystemCommApi comm;
-  WindowsSerialPort port(
-      comm, [](int portNumber) { return windowsDevicePathFor(portNumber, environmentVariable); });
+  std::optional<WindowsSerialPort> port;
+  std::optional<WindowsClock> clock;
   std::optional<WindowsConsole> console;
-  try {
-    console.emplace([&port] { return port.receiveEvent(); });
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "rs422test: %s\n", e.what());
-    return 1;
-  }
-  WindowsClock clock;
-  Console model;
-  int status = 0;
-  try {
-    status = runTool({model, *console, port, clock, *console});
-  } catch (const std::exception& e) {
-    port.closePort();
-    console->restore();
-    std::fprintf(stderr, "rs422test: %s\n", e.what());
-    return 2;
-  }
-  port.closePort();
-  if (status == 0) {
-    console->restoreCleared(14, 1);  // "X" leaves the screen cleared, yellow on blue
-  } else {
-    console->restore();
-  }
-  return status;
+  system.port = [&comm, &port](const PortDevices& devices) -> SerialPort& {
+    return port.emplace(comm,
+                        [devices](int n) { return devices[static_cast<std::size_t>(n - 1)]; });
+  };
+  system.clock = [&clock]() -> Clock& { return clock.emplace(); };
+  // The console's waits for a key end on the port's received bytes too.
+  system.terminal = [&console, &port](SerialPort&) -> FormTerminal& {
+    return console.emplace([&port] { return port->receiveEvent(); });
+  };
+  system.installBatchSignals = installBatchSignals;
+  system.batchStopSignal = batchStopSignal;
+  system.batchEnded = batchSignalsEnded;
+  system.errorIsTerminal = isConsole(STD_ERROR_HANDLE);
+  system.blockGlyphs = blockGlyphsShown;
+  system.out = [](std::string_view text) { writeStandard(STD_OUTPUT_HANDLE, stdout, text); };
+  system.err = [](std::string_view text) { writeStandard(STD_ERROR_HANDLE, stderr, text); };
+  system.help = kWindowsHelp;
+  return runProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

@@ -69,5 +69,25 @@ TEST(ComPortNames, EachPortIsTheWindowsDeviceOfItsNameUnlessTheEnvironmentNamesA
   EXPECT_EQ(windowsDevicePathFor(3, named), "\\\\.\\COM3") << "empty is not set";
 }
 
+TEST(ComPortNames, ADeviceNamedOnTheCommandLineWinsAndIsTheWindowsDeviceOfItsName) {
+  const auto environment = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "RS422_COM1") return "COM7";
+    return std::nullopt;
+  };
+  const struct {
+    int port;
+    std::optional<std::string> named;
+    const char* device;
+  } cases[] = {
+      {1, "COM12", "\\\\.\\COM12"},        {1, "com3", "\\\\.\\com3"},
+      {2, "\\\\.\\COM15", "\\\\.\\COM15"}, {3, "\\\\.\\CNCB0", "\\\\.\\CNCB0"},
+      {1, std::nullopt, "\\\\.\\COM7"},    {4, std::nullopt, "\\\\.\\COM4"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(windowsPortDevice(c.port, c.named, environment), c.device)
+        << "COM" << c.port << " " << c.named.value_or("(none)");
+  }
+}
+
 }  // namespace
 }  // namespace rs422

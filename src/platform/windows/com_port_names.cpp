@@ -15,4 +15,10 @@ std::string windowsDevicePathFor(
   return windowsDevicePath("COM" + std::to_string(portNumber));
 }
 
+std::string windowsPortDevice(
+    int portNumber, const std::optional<std::string>& named,
+    const std::function<std::optional<std::string>(const std::string&)>& environment) {
+  return named ? windowsDevicePath(*named) : windowsDevicePathFor(portNumber, environment);
+}
+
 }  // namespace rs422

@@ -1,0 +1,82 @@
+#include "platform/windows/batch_signals.hpp"
+
+#include <atomic>
+#include <csignal>
+
+namespace rs422 {
+namespace {
+
+// A closing window ends its programs about five seconds after it asked them to end.
+constexpr DWORD kCloseWaitMilliseconds = 4000;
+constexpr int kSignalStatusBase = 128;
+
+// The handler runs on a thread of its own, made by the system for each event.
+std::atomic<int> noted{0};
+HANDLE endedEvent = nullptr;
+
+int signalOf(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      return SIGINT;
+    case CTRL_BREAK_EVENT:
+      return SIGBREAK;
+    default:
+      return SIGTERM;
+  }
+}
+
+BOOL WINAPI onControlEvent(DWORD event) {
+  int before = noted;
+  ControlAction action = controlActionFor(event, before);
+  // Another event may have been noted in between: this one then comes second.
+  if (action.noteSignal != 0 && !noted.compare_exchange_strong(before, action.noteSignal)) {
+    action = controlActionFor(event, before);
+  }
+  if (action.endNowWith != 0) TerminateProcess(GetCurrentProcess(), action.endNowWith);
+  if (action.waitForEnd && endedEvent != nullptr) {
+    WaitForSingleObject(endedEvent, kCloseWaitMilliseconds);
+  }
+  return action.handled ? TRUE : FALSE;
+}
+
+}  // namespace
+
+ControlAction controlActionFor(DWORD event, int notedBefore) {
+  ControlAction action;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      action.handled = true;
+      if (notedBefore == 0) {
+        action.noteSignal = signalOf(event);
+      } else {
+        action.endNowWith = kSignalStatusBase + signalOf(event);
+      }
+      break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      action.handled = true;
+      if (notedBefore == 0) action.noteSignal = signalOf(event);
+      action.waitForEnd = true;
+      break;
+    default:
+      break;
+  }
+  return action;
+}
+
+void installBatchSignals() {
+  if (endedEvent == nullptr) endedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(onControlEvent, TRUE);
+}
+
+int batchStopSignal() {
+  return noted;
+}
+
+void batchSignalsEnded() {
+  if (endedEvent != nullptr) SetEvent(endedEvent);
+}
+
+}  // namespace rs422

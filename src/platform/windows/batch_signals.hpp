@@ -1,0 +1,31 @@
+// The console's control events in a batch run, which has no form and leaves the console's
+// screen as it is (the form's own handling is console_control). The first Ctrl+C, Ctrl+Break
+// or closing of the window is only noted, and the run ends after the exchange in flight; a
+// second Ctrl+C or Ctrl+Break ends the program at once, with 128 + its signal as the exit
+// status. A closing window (or a logoff or shutdown) ends the program as soon as its handler
+// returns, so the handler waits, a few seconds at most, until the run has written its summary
+// and its reports. A process started with Ctrl+C ignored is never sent it.
+//
+//   controlActionFor     - what an event does when `notedBefore` (a signal, or 0) came first
+//   installBatchSignals  - installs the handler
+//   batchStopSignal      - the signal noted (SIGINT, SIGBREAK, SIGTERM for the others), or 0
+//   batchSignalsEnded    - the run has written everything: a closing window need not wait
+#pragma once
+
+#include <windows.h>
+
+namespace rs422 {
+
+struct ControlAction {
+  bool handled = false;     // the event is the batch run's; others go to the next handler
+  int noteSignal = 0;       // the stop to note, or 0
+  int endNowWith = 0;       // the exit status to end the program with at once, or 0
+  bool waitForEnd = false;  // the system ends the program when the handler returns
+};
+
+ControlAction controlActionFor(DWORD event, int notedBefore);
+void installBatchSignals();
+int batchStopSignal();
+void batchSignalsEnded();
+
+}  // namespace rs422

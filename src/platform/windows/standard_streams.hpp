@@ -1,0 +1,25 @@
+// The program's standard output and error on Windows, which may each be a console, a file or
+// a pipe.
+//
+//   isConsole         - the standard stream (STD_OUTPUT_HANDLE, STD_ERROR_HANDLE) is a
+//                       console, not a file, a pipe or NUL
+//   writeStandard     - writes a text whole: to a console as its characters (shownTextOf),
+//                       so that no code page setting matters; else as bytes through the C
+//                       library's `stream`, flushed
+//   blockGlyphsShown  - the summary's bars may be block characters: standard output is a
+//                       console, or a file or pipe while the console's output code page is
+//                       UTF-8 (65001); else they are ASCII stand-ins
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string_view>
+
+namespace rs422 {
+
+bool isConsole(DWORD standardStream);
+void writeStandard(DWORD standardStream, std::FILE* stream, std::string_view text);
+bool blockGlyphsShown();
+
+}  // namespace rs422

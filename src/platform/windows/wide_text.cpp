@@ -1,0 +1,47 @@
+#include "platform/windows/wide_text.hpp"
+
+#include <windows.h>
+
+namespace rs422 {
+namespace {
+
+// The line in code page `page`; empty when it is not valid there (with `strict`) or empty.
+std::wstring widened(std::string_view line, UINT page, bool strict) {
+  if (line.empty()) return {};
+  const DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
+  const int size =
+      MultiByteToWideChar(page, flags, line.data(), static_cast<int>(line.size()), nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(page, flags, line.data(), static_cast<int>(line.size()), wide.data(), size);
+  return wide;
+}
+
+}  // namespace
+
+std::string utf8Of(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring shownTextOf(std::string_view text) {
+  std::wstring shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line =
+        text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+    text.remove_prefix(line.size());
+    std::wstring wide = widened(line, CP_UTF8, true);
+    shown += wide.empty() ? widened(line, CP_ACP, false) : wide;
+  }
+  return shown;
+}
+
+}  // namespace rs422
