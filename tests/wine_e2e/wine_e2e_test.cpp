@@ -1,39 +1,17 @@
-// rs422test.exe under Wine in tmux at 80x25, on rs422sim's pseudo-terminal as COM1. The
-// Windows build tells where the program, Wine and its prefix are; the prefix maps COM1 to a
-// link that each test points at its simulator, and COM2 to COM4 to paths that do not exist.
+// rs422test.exe's form under Wine in tmux at 80x25, on rs422sim's pseudo-terminal as COM1.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
-#include "tmux_session.hpp"
+#include "wine_end_to_end.hpp"
 
 namespace rs422::e2e {
 namespace {
 
 constexpr int kAnsiRed = 1;
 constexpr int kAnsiDefault = -1;
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 double shownNumber(const ScreenCapture& s, int row, int column, int length) {
   std::istringstream in(s.text(row, column, static_cast<std::size_t>(length)));
@@ -52,54 +30,6 @@ bool isPlainGrey(const Cell& cell) {
 bool isBlackOrDefault(int background) {
   return background == kAnsiBlack || background == kAnsiDefault;
 }
-
-class WineEndToEnd : public EndToEnd {
- protected:
-  void SetUp() override {
-    EndToEnd::SetUp();
-    if (IsSkipped()) return;
-    exe_ = environment("RS422TEST_EXE");
-    wine_ = environment("RS422_WINE");
-    prefix_ = environment("RS422_WINE_PREFIX");
-    com1_ = environment("RS422_WINE_COM1");
-    ASSERT_FALSE(exe_.empty() || wine_.empty() || prefix_.empty() || com1_.empty())
-        << "run by the Windows build's CTest, which names the program, Wine and its prefix";
-    // Wine must never reach this machine's own serial ports.
-    for (int port = 2; port <= 4; ++port) {
-      const auto link =
-          std::filesystem::path(prefix_) / "dosdevices" / ("com" + std::to_string(port));
-      ASSERT_EQ(std::filesystem::read_symlink(link).string(),
-                "/nonexistent/com" + std::to_string(port));
-    }
-  }
-
-  // The tool under Wine; the shell says how it ended and keeps the pane.
-  std::string wineCommand() const {
-    return "env WINEPREFIX=" + quoted(prefix_) +
-           " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= " + quoted(wine_) + " " +
-           quoted(exe_) + "; echo EXIT=$?; sleep 30";
-  }
-
-  void startWineTool(std::vector<std::string> simFlags = {}) {
-    sim = std::make_unique<SimulatedController>(directory.path(), std::move(simFlags));
-    ASSERT_TRUE(sim->started()) << "rs422sim did not make its link " << sim->link();
-    std::error_code ignored;
-    std::filesystem::remove(com1_, ignored);
-    std::filesystem::create_symlink(sim->link(), com1_);
-    ASSERT_NO_FATAL_FAILURE(startShell(wineCommand()));
-  }
-
-  ::testing::AssertionResult waitForExit(std::string_view status) {
-    const std::string wanted = "EXIT=" + std::string(status);
-    return tmux.waitForScreen([wanted](const ScreenCapture& s) { return s.contains(wanted); },
-                              wanted);
-  }
-
-  std::string exe_;
-  std::string wine_;
-  std::string prefix_;
-  std::string com1_;
-};
 
 TEST_F(WineEndToEnd, TheFormShowsInItsColoursAndXLeavesItClearedWithStatusZero) {
   ASSERT_NO_FATAL_FAILURE(startWineTool());

@@ -1,0 +1,210 @@
+// rs422test.exe's command line, exchange log and batch runs under Wine, against rs422sim.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/json_reader.hpp"
+#include "wine_end_to_end.hpp"
+
+namespace rs422::e2e {
+namespace {
+
+using rs422::testing::JsonValue;
+
+constexpr auto kWineRunLimit = std::chrono::seconds(60);
+// 20 exchanges with rs422sim --drop 20 --seed 3 lose some replies.
+const std::vector<std::string> kDroppingSimulator = {"--drop", "20", "--seed", "3"};
+
+struct WineRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class WineCommandLine : public WineEndToEnd {
+ protected:
+  // The tool with `arguments` and no console: standard input from /dev/null, standard output
+  // and error to a pipe and a file, as a script or a CI job runs it.
+  WineRun runWine(const std::vector<std::string>& arguments) {
+    const std::filesystem::path err = directory.path() / "stderr.txt";
+    const CommandResult result =
+        runCommand({"sh", "-c", "exec " + wineInvocation(arguments) + " 2>" + quoted(err.string())},
+                   kWineRunLimit);
+    return {result.status, result.output, fileText(err)};
+  }
+};
+
+// Wine hands the C library's text mode through: each line ends in CR LF.
+std::string windowsLines(const std::string& text) {
+  std::string lines;
+  for (char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return lines;
+}
+
+std::vector<JsonValue> jsonLines(const std::string& text) {
+  std::vector<JsonValue> records;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::string error;
+    const std::optional<JsonValue> record = rs422::testing::parseJson(line, &error);
+    EXPECT_TRUE(record) << error << "\n" << line;
+    if (record) records.push_back(*record);
+  }
+  return records;
+}
+
+TEST_F(WineCommandLine, HelpAndVersionExitZeroAndARefusedArgumentTwoWithItsLine) {
+  const WineRun help = runWine({"--help"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("rs422test 1.", 0), 0U) << help.out;
+  for (const char* part : {"--com1 PATH", "--batch", "--list", "\\\\.\\COM12", "Ctrl+Break"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+  }
+
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"--version"}, 0, windowsLines("rs422test 1.0.0\n"), ""},
+      {{"--baud", "9601"},
+       2,
+       "",
+       windowsLines("rs422test: --baud 9601: not one of 1200, 2400, 4800, 9600 (see --help)\n")},
+      {{"COM3", "COM4"},
+       2,
+       "",
+       windowsLines("rs422test: COM4: unexpected argument (see --help)\n")},
+      {{"--batch", "--count", "0"},
+       2,
+       "",
+       windowsLines("rs422test: --count 0: not a whole number from 1 to 9223372036854775807 "
+                    "(see --help)\n")},
+  };
+  for (const auto& c : cases) {
+    const WineRun run = runWine(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments.front();
+    EXPECT_EQ(run.out, c.out) << c.arguments.front();
+    EXPECT_EQ(run.err, c.err) << c.arguments.front();
+  }
+}
+
+TEST_F(WineCommandLine, ThePortAboveCom9ThatTheCommandLineNamesGoesOnLineAndIsLogged) {
+  ASSERT_NO_FATAL_FAILURE(startSimulator());
+  pointPort(com1_, {});  // COM1 reaches nothing: only COM12 can answer
+  pointPort(com12_, sim->link());
+  const std::filesystem::path log = directory.path() / "run.jsonl";
+  ASSERT_NO_FATAL_FAILURE(startShell(
+      wineCommand({"--com1", "COM12", "--log", "Z:" + log.string(), "--mnemonic", "PV"})));
+  ASSERT_NO_FATAL_FAILURE(goOnLine());
+  tmux.type(" ");
+  ASSERT_TRUE(tmux.waitForText(18, 5, "Response time "));
+  EXPECT_TRUE(tmux.lastScreen().hasAt(17, 28, ":01PV")) << tmux.lastScreen().dump();
+  tmux.type("x");
+  ASSERT_TRUE(waitForExit("0"));
+  EXPECT_EQ(sim->logLinesWith("rx ^BRPV1^Cb"), 1) << fileText(sim->log());
+
+  const std::vector<JsonValue> records = jsonLines(fileText(log));
+  ASSERT_EQ(records.size(), 4U) << fileText(log);
+  EXPECT_EQ(records[0]["event"].text, "start");
+  EXPECT_EQ(records[0]["devices"]["COM1"].text, "\\\\.\\COM12");
+  EXPECT_EQ(records[0]["devices"]["COM2"].text, "\\\\.\\COM2");
+  EXPECT_EQ(records[1]["event"].text, "on-line");
+  EXPECT_EQ(records[1]["device"].text, "\\\\.\\COM12");
+  EXPECT_EQ(records[2]["event"].text, "exchange");
+  EXPECT_EQ(records[2]["verdict"].text, "pass");
+  EXPECT_EQ(records[2]["time"].text.size(), std::string("2026-12-22T18:20:19.123456+01:00").size())
+      << records[2]["time"].text;
+  EXPECT_EQ(records[3]["event"].text, "end");
+  EXPECT_EQ(records[3]["status"].number, 0);
+}
+
+TEST_F(WineCommandLine, ABatchRunPrintsItsSummaryAsJsonAndItsStatusFollowsTheMinimum) {
+  const auto batch = [this](const std::string& minimum) {
+    sim.reset();
+    startSimulator(kDroppingSimulator);
+    pointPort(com1_, sim->link());
+    return runWine(
+        {"--batch", "--count", "20", "--expect", "7K2T", "--json", "--min-pass-rate", minimum});
+  };
+  const WineRun strict = batch("100");
+  std::string error;
+  const std::optional<JsonValue> summary = rs422::testing::parseJson(strict.out, &error);
+  ASSERT_TRUE(summary) << error << "\n" << strict.out << strict.err;
+  const JsonValue& s = *summary;
+  EXPECT_EQ(strict.err, "") << "no console: no progress line";
+  EXPECT_EQ(s["outcome"].text, "completed");
+  EXPECT_EQ(s["device"].text, "\\\\.\\COM1");
+  EXPECT_EQ(s["attempts"].number, 20);
+  EXPECT_EQ(s["passes"].number + s["no_replies"].number, 20);
+  ASSERT_GT(s["no_replies"].number, 0) << "the simulator's seed drops some replies";
+  EXPECT_EQ(strict.status, 1) << "below 100 %";
+  EXPECT_EQ(s["status"].number, 1);
+
+  // The same run (the same seed) against the pass rate it reaches, and just above it.
+  std::ostringstream reached;
+  reached << s["pass_rate"].number;
+  const WineRun met = batch(reached.str());
+  EXPECT_EQ(met.status, 0) << reached.str() << "\n" << met.out << met.err;
+  const WineRun missed = batch(reached.str() + ".000001");
+  EXPECT_EQ(missed.status, 1) << reached.str() << "\n" << missed.out << missed.err;
+}
+
+// A batch run in the pane that has passed a few exchanges, with the simulator then paused
+// long enough for the attempt in flight to be one that gets no reply.
+// A batch run in the pane, its summary to a file, that has passed a few exchanges; the
+// simulator then paused long enough for the attempt in flight to be one without a reply.
+class WineBatchInterrupted : public WineEndToEnd {
+ protected:
+  void startAndSilence() {
+    ASSERT_NO_FATAL_FAILURE(startSimulator());
+    pointPort(com1_, sim->link());
+    ASSERT_TRUE(tmux.start(wineInvocation({"--batch", "--count", "1000", "--expect", "7K2T"}) +
+                           " >" + quoted(summary().string()) + "; echo EXIT=$?; sleep 30"));
+    ASSERT_TRUE(tmux.waitForScreen(
+        [](const ScreenCapture& s) {
+          const std::string line = s.row(1);
+          const std::size_t at = line.find("  pass ");
+          return at != std::string::npos && std::stoi(line.substr(at + 7)) >= 3;
+        },
+        "3 passes on the progress line", std::chrono::seconds(30)));
+    sim->pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // 3 exchanges' time
+  }
+  void TearDown() override {
+    if (sim) sim->resume();
+  }
+  std::filesystem::path summary() const { return directory.path() / "summary.txt"; }
+};
+
+TEST_F(WineBatchInterrupted, CtrlCEndsTheRunAfterTheExchangeInFlightWithItsSummary) {
+  ASSERT_NO_FATAL_FAILURE(startAndSilence());
+  tmux.press("C-c");
+  ASSERT_TRUE(waitForExit("130"));
+  EXPECT_TRUE(tmux.lastScreen().contains("rs422test: stopped by signal 2 after"))
+      << tmux.lastScreen().dump();
+  const std::string text = fileText(summary());
+  EXPECT_EQ(text.rfind("rs422test batch run: stopped by signal 2\r\n", 0), 0U) << text;
+  EXPECT_NE(text.find("No replies:        1\r\n"), std::string::npos)
+      << "the reply wait ran to its end\n"
+      << text;
+}
+
+TEST_F(WineBatchInterrupted, ASecondCtrlCEndsTheRunAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(startAndSilence());
+  tmux.press("C-c");
+  tmux.press("C-c");
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(waitForExit("130"));
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1500))
+      << "before the reply wait of 2 s ends";
+  EXPECT_EQ(fileText(summary()), "") << "no summary";
+}
+
+}  // namespace
+}  // namespace rs422::e2e
