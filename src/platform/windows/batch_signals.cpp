@@ -1,29 +1,17 @@
 #include "platform/windows/batch_signals.hpp"
 
 #include <atomic>
-#include <csignal>
+
+#include "platform/windows/control_events.hpp"
 
 namespace rs422 {
 namespace {
 
-// A closing window ends its programs about five seconds after it asked them to end.
-constexpr DWORD kCloseWaitMilliseconds = 4000;
 constexpr int kSignalStatusBase = 128;
 
 // The handler runs on a thread of its own, made by the system for each event.
 std::atomic<int> noted{0};
 HANDLE endedEvent = nullptr;
-
-int signalOf(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-      return SIGINT;
-    case CTRL_BREAK_EVENT:
-      return SIGBREAK;
-    default:
-      return SIGTERM;
-  }
-}
 
 BOOL WINAPI onControlEvent(DWORD event) {
   int before = noted;
@@ -48,16 +36,16 @@ ControlAction controlActionFor(DWORD event, int notedBefore) {
     case CTRL_BREAK_EVENT:
       action.handled = true;
       if (notedBefore == 0) {
-        action.noteSignal = signalOf(event);
+        action.noteSignal = signalOfControlEvent(event);
       } else {
-        action.endNowWith = kSignalStatusBase + signalOf(event);
+        action.endNowWith = kSignalStatusBase + signalOfControlEvent(event);
       }
       break;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       action.handled = true;
-      if (notedBefore == 0) action.noteSignal = signalOf(event);
+      if (notedBefore == 0) action.noteSignal = signalOfControlEvent(event);
       action.waitForEnd = true;
       break;
     default:

@@ -1,13 +1,11 @@
 #include "platform/windows/console_control.hpp"
 
 #include <atomic>
-#include <csignal>
+
+#include "platform/windows/control_events.hpp"
 
 namespace rs422 {
 namespace {
-
-// A closing window ends its programs about five seconds after it asked them to end.
-constexpr DWORD kCloseWaitMilliseconds = 4000;
 
 // The control handler runs on a thread of its own, the crash filter on the crashing one:
 // they can reach nothing else.
@@ -22,20 +20,9 @@ void restoreInEmergency() {
   SetConsoleMode(saved.input, saved.inputMode);
 }
 
-int signalOf(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-      return SIGINT;
-    case CTRL_BREAK_EVENT:
-      return SIGBREAK;
-    default:
-      return SIGTERM;
-  }
-}
-
 BOOL WINAPI noteControlEvent(DWORD event) {
   int none = 0;
-  noted.compare_exchange_strong(none, signalOf(event));
+  noted.compare_exchange_strong(none, signalOfControlEvent(event));
   SetEvent(noticeEvent);
   const bool ending =
       event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
