@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmarks of the real rs422test against the real rs422sim, both on pseudo-terminals, with
 // tio and picocom measured beside it where they apply. Prints one plain table; takes about four
 // minutes. RS422BENCH_TOOL names another rs422test to measure (an earlier build, say); the
@@ -23,6 +24,7 @@
 #include "platform/posix/system_clock.hpp"
 #include "platform/time_of_day_clock.hpp"
 #include "support/simulator_process.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace rs422::bench {
 namespace {
@@ -30,6 +32,7 @@ namespace {
 using std::chrono::milliseconds;
 using testing::ProgramOnPty;
 using testing::SimulatorProcess;
+using testing::TemporaryDirectory;
 
 struct Row {
   std::string measure;
@@ -82,24 +85,6 @@ Spread spreadOf(std::vector<double> values) {
 std::string milliseconds3(double seconds) {
   return fixed(seconds * 1000.0, 3) + " ms";
 }
-
-class Directory {
- public:
-  Directory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rs422bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Directory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  Directory(const Directory&) = delete;
-  Directory& operator=(const Directory&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 bool formShown(const VtScreen& s) {
   return s.hasAt(1, 24, "Ambrell Process Calibration Works") &&
@@ -183,7 +168,7 @@ struct RepeatRun {
 };
 
 bool runRepeat(int baud, int enough, RepeatRun& run) {
-  Directory dir;
+  TemporaryDirectory dir("rs422bench");
   SimulatorProcess sim(RS422SIM_PATH, dir.path(), {"--baud", std::to_string(baud)});
   if (!sim.started()) return false;
   ToolOnPty tool(sim.link());
@@ -302,7 +287,7 @@ enum class TerminalSpeed { fast, thousandBytesPerSecond, notRead };
 // A repeated test of `seconds` at 9600 baud with the terminal read as `speed` says, stopped
 // by a key.
 bool runWithTerminal(TerminalSpeed speed, int seconds, SlowRun& run) {
-  Directory dir;
+  TemporaryDirectory dir("rs422bench");
   SimulatorProcess sim(RS422SIM_PATH, dir.path(), {});
   if (!sim.started()) return false;
   ToolOnPty tool(sim.link());
@@ -483,11 +468,11 @@ struct OtherTimings {
 };
 
 bool timeOther(const TerminalProgram& program, int samples, OtherTimings& timings) {
-  Directory home;
+  TemporaryDirectory home("rs422bench");
   PortOnPty port;
   std::vector<std::string> argv = program.argv;
   argv.push_back(port.device());
-  ProgramOnPty terminal(argv, plainEnvironment(home.path()));
+  ProgramOnPty terminal(argv, plainEnvironment(home.path().string()));
   const std::string ready = program.ready;
   if (!terminal.waitFor([&](const VtScreen& s) {
         for (int row = 1; row <= 25; ++row) {
@@ -570,7 +555,7 @@ void measureReplyAndKeys(Table& table) {
 
 void measureIdle(Table& table) {
   table.section("Idle (5 s each)");
-  Directory dir;
+  TemporaryDirectory dir("rs422bench");
   SimulatorProcess sim(RS422SIM_PATH, dir.path(), {});
   if (!sim.started()) return;
   ToolOnPty tool(sim.link());
@@ -626,7 +611,7 @@ void measureResponseTime(Table& table) {
   };
   const Plan plans[] = {{50, 4}, {200, 3}, {1000, 2}};
   for (const Plan& p : plans) {
-    Directory dir;
+    TemporaryDirectory dir("rs422bench");
     SimulatorProcess sim(RS422SIM_PATH, dir.path(), {"--delay", std::to_string(p.delayMs)});
     if (!sim.started()) continue;
     ToolOnPty tool(sim.link());
@@ -684,7 +669,7 @@ struct KeyPlan {
 
 // The bytes that keys write from the start form, once their frames have gone out.
 long bytesOfKeys(const KeyPlan& plan) {
-  Directory dir;
+  TemporaryDirectory dir("rs422bench");
   SimulatorProcess sim(RS422SIM_PATH, dir.path(), {});
   if (!sim.started()) return -1;
   ToolOnPty tool(sim.link());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rs422soak: one repeated test of 30000 attempts by the real rs422test against rs422sim at
 // 9600 baud with dropped, garbled and split replies. Checks that the counts add up and match
 // the simulator's own summary, that the tool's memory stays flat and its processor use low.
@@ -10,13 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench_processes.hpp"
 #include "soak_tally.hpp"
 #include "support/simulator_process.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace rs422::soak {
 namespace {
@@ -107,24 +111,6 @@ std::string lastLine(const std::string& text) {
   const std::size_t start = trimmed.rfind('\n');
   return start == std::string::npos ? trimmed : trimmed.substr(start + 1);
 }
-
-class Directory {
- public:
-  Directory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rs422soak-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Directory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  Directory(const Directory&) = delete;
-  Directory& operator=(const Directory&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct RunResult {
   ToolCounts counts;
@@ -232,10 +218,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: rs422soak [--attempts N]\n");
     return 2;
   }
-  Directory directory;
-  if (directory.path().empty()) return 2;
+  std::optional<rs422::testing::TemporaryDirectory> directory;
+  try {
+    directory.emplace("rs422soak");
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "rs422soak: %s\n", e.what());
+    return 2;
+  }
   RunResult run;
-  if (!runRepeat(directory.path(), stopAfter, run)) return 1;
+  if (!runRepeat(directory->path().string(), stopAfter, run)) return 1;
   // A run stopped early counts what it did; the full run must have done every attempt.
   const long attempts = stopAfter >= kFullRun ? kFullRun : run.counts.total();
   return report(run, attempts);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/command_line.hpp"
 
 #include <CLI/CLI.hpp>
@@ -9,6 +10,7 @@
 #include "app/config_file.hpp"
 #include "app/usage_message.hpp"
 #include "platform/port_settings.hpp"
+#include "platform/shown_text.hpp"
 #include "project_version.hpp"
 
 namespace rs422 {
@@ -246,11 +248,8 @@ std::string batchJob(const BatchFlags& flags, bool list, const StartSettings& gi
 // A refusal is one line for the terminal: a control code that an argument brought in shows
 // as "?".
 ParsedCommandLine refused(std::string error) {
-  for (char& c : error) {
-    if (static_cast<unsigned char>(c) < 32 || c == '\x7F') c = '?';
-  }
   ParsedCommandLine parsed;
-  parsed.error = std::move(error);
+  parsed.error = shownOnTerminal(std::move(error));
   return parsed;
 }
 

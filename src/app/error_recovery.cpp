@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "app/error_recovery.hpp"
 
 #include <string>
 
+#include "platform/shown_text.hpp"
 #include "session/key_wait.hpp"
 
 namespace rs422 {
@@ -63,11 +65,7 @@ std::string_view shownWordsOf(Failure failure) {
 // The device and the system's reason as the screen may show them: a control code in a device
 // name would act on the screen, so it shows as "?".
 std::string shownDetail(const PlatformFailure& failure) {
-  std::string detail = failure.detail();
-  for (char& c : detail) {
-    if (static_cast<unsigned char>(c) < 32) c = '?';
-  }
-  return detail;
+  return shownOnConsole(failure.detail());
 }
 
 // Row 22 of the cleared screen: the device and the system's reason, kept to the row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/start_settings.hpp"
 
 #include <array>
@@ -5,6 +6,7 @@
 #include <utility>
 
 #include "platform/line_entry.hpp"
+#include "platform/shown_text.hpp"
 #include "protocol/message_framing.hpp"
 #include "screen/entry_checks.hpp"
 #include "screen/setting_domains.hpp"
@@ -25,11 +27,8 @@ Text lowerCased(Text text) {
 // The value as the refusal shows it: in quotes when it is empty or holds spaces, and every
 // control code as "?".
 std::string shown(std::string text) {
-  bool quote = text.empty();
-  for (char& c : text) {
-    if (c == ' ') quote = true;
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  }
+  const bool quote = text.empty() || text.find(' ') != std::string::npos;
+  text = shownOnTerminal(std::move(text));
   return quote ? "\"" + text + "\"" : text;
 }
 

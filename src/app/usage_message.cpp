@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "app/usage_message.hpp"
 
 #include <CLI/CLI.hpp>
 #include <string_view>
+
+#include "platform/shown_text.hpp"
 
 namespace rs422 {
 
@@ -9,14 +12,6 @@ namespace {
 
 bool endsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-// The line stays one line and acts on no terminal: control codes in an argument show as "?".
-std::string printable(std::string line) {
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 32 || c == '\x7F') c = '?';
-  }
-  return line;
 }
 
 std::string wordsFor(const CLI::ParseError& error) {
@@ -36,16 +31,16 @@ std::string wordsFor(const CLI::ParseError& error) {
 }  // namespace
 
 std::string usageMessage(const CLI::ParseError& error) {
-  return printable(wordsFor(error));
+  return shownOnTerminal(wordsFor(error));
 }
 
 std::string leftOverMessage(const std::vector<std::string>& remaining) {
   if (remaining.empty()) return {};
   const std::string& first = remaining.front();
   if (first.size() > 1 && first.front() == '-') {
-    return printable(first.substr(0, first.find('=')) + ": unknown option");
+    return shownOnTerminal(first.substr(0, first.find('=')) + ": unknown option");
   }
-  return printable(first + ": unexpected argument");
+  return shownOnTerminal(first + ": unexpected argument");
 }
 
 }  // namespace rs422

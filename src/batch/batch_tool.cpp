@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/batch_tool.hpp"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "link/on_line.hpp"
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/shown_text.hpp"
 
 namespace rs422 {
 
@@ -60,10 +62,8 @@ std::string troubleLine(const BatchReport& r) {
     line += " after " + std::to_string(r.tally.attempts) + " of " + std::to_string(r.count) +
             " attempts";
   }
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 32) c = '?';  // a control code would act on a terminal
-  }
-  return line + "\n";
+  // A control code would act on the terminal.
+  return shownOnConsole(std::move(line)) + "\n";
 }
 
 void recordEnd(EventRecorder& recorder, const BatchReport& r) {

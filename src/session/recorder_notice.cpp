@@ -1,21 +1,22 @@
+// SPDX-License-Identifier: MIT
 #include "session/recorder_notice.hpp"
 
 #include <algorithm>
 #include <string>
 
+#include "platform/shown_text.hpp"
+
 namespace rs422 {
 
 void showRecorderNotice(Context& ctx) {
-  std::string notice = ctx.recorder.takeNotice();
+  // A control code would act on the screen.
+  std::string notice = shownOnConsole(ctx.recorder.takeNotice());
   if (notice.empty()) return;
   Console& console = ctx.console;
   const int row = console.cursorRow();
   const int column = console.cursorColumn();
   const int foreground = console.foreground();
   const int background = console.background();
-  for (char& c : notice) {
-    if (static_cast<unsigned char>(c) < 32) c = '?';  // a control code would act on the screen
-  }
   notice.resize(std::min<std::size_t>(notice.size(), kColumns - 2));
   console.setColour(14, 1);
   console.moveCursor(25, 3);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real rs422test in a private tmux server at 80x25, and rs422sim on a pseudo-terminal
 // behind it.
 //
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "support/simulator_process.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace rs422::e2e {
 
@@ -69,17 +71,7 @@ CommandResult runCommand(const std::vector<std::string>& argv,
                          std::chrono::milliseconds limit = std::chrono::seconds(5));
 bool tmuxAvailable();
 
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::TemporaryDirectory;
 
 // rs422sim started from the program that the build names.
 class SimulatedController : public testing::SimulatorProcess {

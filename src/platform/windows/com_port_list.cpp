@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/com_port_list.hpp"
 
 // setupapi.h needs the types of windows.h first.
@@ -10,6 +11,7 @@
 #include <cctype>
 
 #include "platform/device_table.hpp"
+#include "platform/shown_text.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace rs422 {
@@ -22,15 +24,6 @@ constexpr DWORD kLongestName = 1024;  // characters of a value's name or text
 
 std::string lowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// What the system says of a device may come from the device itself: a control code in it
-// would act on the console.
-std::string printable(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 32 || c == '\x7F') c = '?';
-  }
   return text;
 }
 
@@ -141,8 +134,10 @@ std::vector<ComPort> comPortsOf(const std::vector<RegisteredPort>& registered,
 std::string comPortLines(const std::vector<ComPort>& ports) {
   std::vector<std::vector<std::string>> rows;
   for (const ComPort& p : ports) {
-    rows.push_back({printable(p.name), printable(p.friendlyName), printable(p.service),
-                    printable(p.kernelDevice)});
+    // What the system says of a device may come from the device itself: a control code in it
+    // would act on the console.
+    rows.push_back({shownOnTerminal(p.name), shownOnTerminal(p.friendlyName),
+                    shownOnTerminal(p.service), shownOnTerminal(p.kernelDevice)});
   }
   return deviceTableLines(rows);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/system_errors.hpp"
 
 #include "platform/windows/cp437_text.hpp"
@@ -40,7 +41,7 @@ Failure settingsFailureFor(DWORD error) {
 }
 
 PlatformFailure systemFailure(Failure failure, const std::string& device, DWORD error) {
-  return PlatformFailure(failure, device + ": " + systemWords(error));
+  return PlatformFailure(failure, device, systemWords(error));
 }
 
 }  // namespace rs422

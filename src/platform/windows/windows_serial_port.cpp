@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/windows_serial_port.hpp"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ WindowsSerialPort::~WindowsSerialPort() {
 }
 
 void WindowsSerialPort::openPort(const std::string& portSettings) {
-  if (isOpen()) throw PlatformFailure(Failure::fileAlreadyOpen, path_ + ": already open");
+  if (isOpen()) throw PlatformFailure(Failure::fileAlreadyOpen, path_, "already open");
   const PortSettings port = parsePortSettings(portSettings);
   const std::string path = devicePath_(port.portNumber);
   HANDLE device = api_.createFile(widened(path));
@@ -216,14 +217,13 @@ std::size_t WindowsSerialPort::writeSome(const char* bytes, std::size_t size) {
     }
     if (WaitForSingleObject(write_.hEvent, millisecondsUntil(deadline)) != WAIT_OBJECT_0) {
       cancelTransfer(write_, writePending_);
-      throw PlatformFailure(Failure::deviceTimeout, path_ + ": output does not drain");
+      throw PlatformFailure(Failure::deviceTimeout, path_, "output does not drain");
     }
   }
   writePending_ = false;
   DWORD written = 0;
   if (!api_.getOverlappedResult(device_, write_, written)) throw deviceFailure(GetLastError());
-  if (written == 0)
-    throw PlatformFailure(Failure::deviceTimeout, path_ + ": output does not drain");
+  if (written == 0) throw PlatformFailure(Failure::deviceTimeout, path_, "output does not drain");
   return written;
 }
 
@@ -259,7 +259,7 @@ void WindowsSerialPort::reportReceiveErrors() {
     if (errors & CE_FRAME) what += " framing error";
     if (errors & CE_OVERRUN) what += " overrun";
     if (errors & CE_BREAK) what += " break";
-    throw PlatformFailure(Failure::deviceIoError, path_ + ":" + what);
+    throw PlatformFailure(Failure::deviceIoError, path_, what.substr(1));
   }
   if (errors & CE_RXOVER) {
     receiveErrors_ &= ~CE_RXOVER;
@@ -369,7 +369,7 @@ void WindowsSerialPort::awaitDataSetReady(std::chrono::milliseconds limit) {
   const Deadline deadline = SteadyClock::now() + limit;
   while (!dataSetReady()) {
     if (SteadyClock::now() >= deadline) {
-      throw PlatformFailure(Failure::deviceTimeout, path_ + ": data set ready is off");
+      throw PlatformFailure(Failure::deviceTimeout, path_, "data set ready is off");
     }
     std::this_thread::sleep_for(kLinePollInterval);
   }
