@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A serial port that the benchmark plays itself: a pseudo-terminal whose slave a program opens
 // as its port, and whose master the benchmark reads and writes, timing each byte.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmarks measure of a process, and rs422test on a pseudo-terminal.
 //
 //   ToolOnPty       - rs422test (or the program RS422BENCH_TOOL names) at 80x25

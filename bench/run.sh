@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the benchmarks: installs tio and picocom, to be measured beside rs422test, where they
 # are missing, builds rs422bench and runs it. Arguments: none; RS422BENCH_TOOL may name
 # another rs422test to measure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rs422test's command line: the input split at zero bytes into arguments. Every command line
 // is refused with one line, or gives an action; a config file is not read (its text has a
 // target of its own).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a config file: read into entries or refused with the line it stops at.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's writes: any bytes, numbers and pictures, at any cursor position and in any
 // colours. The cursor and the colours stay in their ranges and every cell can be read.
 #include <fuzzer/FuzzedDataProvider.h>

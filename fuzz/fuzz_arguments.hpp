@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fuzz input as a command line: the bytes split at zero bytes into arguments.
 #pragma once
 

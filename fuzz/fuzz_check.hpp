@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a harness holds the code to: a broken rule stops the run with its text, so that the
 // fuzzer keeps the input.
 #pragma once

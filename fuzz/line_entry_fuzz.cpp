@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line entry fed key sequences: a zero byte and the next byte make a scan key, any other
 // byte is one key; Enter follows when the input runs out. Whatever was typed, at whatever
 // place on the screen, the entry ends with one line of at most 255 characters.

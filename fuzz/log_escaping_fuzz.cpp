@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log's escaping of received bytes: every input gives a valid JSON string, plain ASCII,
 // that decodes to code points of the same values as the bytes; and hex pairs of each byte.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number reader of the typed address and data value: any text gives a number, never NaN.
 #include <cmath>
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reply interpretation of any received bytes in either protocol: an error code is two
 // characters of the reply, and words come only with a code.
 #include <cstddef>

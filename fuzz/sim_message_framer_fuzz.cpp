@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's framer on any received bytes, in pieces of any size: every byte ends up in
 // a message, among the skipped bytes or held for the next message, except the one line feed
 // after each carriage return; and the pieces frame the same messages as the whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's command line: the input split at zero bytes into arguments. Every command
 // line is either refused with a reason or gives options inside their ranges.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's key decoder on any bytes a terminal can send, read in pieces at times that
 // let the wait for the rest of a sequence run out or not. The first byte chooses UTF-8 or an
 // 8-bit character set, the size of the pieces and the time between them. Every key is a text

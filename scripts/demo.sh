@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds rs422test and rs422sim, starts the simulated controller on a pseudo-terminal and runs
 # the tool on it as COM1 in this terminal. The simulator's log goes to build/rs422sim.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh demo
 
 cmake --preset default >/dev/null
 cmake --build --preset default --target rs422test rs422sim >/dev/null

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every test: the unit, whole-program and end-to-end tests; the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the Windows program's tests under Wine; and a short run of every
 # fuzz target. Each step builds what it needs from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh test
 
 cmake --workflow --preset default
 cmake --workflow --preset sanitize

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated controller: answers one framed message with the bytes the 7K2T would send.
 //
 // Answers, with address AA, mnemonic MN, value V and error code EE:

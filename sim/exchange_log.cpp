@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exchange_log.hpp"
 
 #include <cstdio>

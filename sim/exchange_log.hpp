@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's log: one line per message received, and the summary at the end.
 #pragma once
 

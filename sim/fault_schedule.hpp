@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults on demand: how each reply goes out (delayed, split, late, garbled or not at all) and
 // the unsolicited bytes of a flood. Every choice comes from one generator seeded once, so a
 // seed gives the same faults for the same sequence of replies.

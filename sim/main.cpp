@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rs422sim: the 7K2T controller simulated on a pseudo-terminal or a serial port.
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames the messages that reach the controller out of the received byte stream.
 //
 // Protocol 1: "^D^B" address "^E" "^C" x  (initialization)

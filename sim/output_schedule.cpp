@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "output_schedule.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output waiting for its time: chunks of bytes, each due at a time, sent in order of their
 // times and, when a character time is set, as the line would deliver them: each byte one
 // character time after the line could start it.

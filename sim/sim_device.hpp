@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device the simulator serves: a pseudo-terminal of its own or a real serial port.
 //
 //   openPseudoTerminal - a raw pty pair; the slave stays open here so that the master never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim_loop.hpp"
 
 #include <poll.h>

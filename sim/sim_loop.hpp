@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's one loop: waits in poll() for received bytes or the next output due,
 // answers every message framed, and sends the scheduled output paced at the line's rate.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmarks of rs422test --batch: exchanges per second against their floor at every baud
 // rate and the processor time per exchange, the real program against rs422sim on a
 // pseudo-terminal; and peak memory for runs of 1 000 and 1 000 000 exchanges on the fake

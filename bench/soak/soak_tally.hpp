@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's bookkeeping: the simulator's own figures, the tool's counts, and whether they
 // agree.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of rs422test, read with CLI11. With no arguments the program is the form
 // with its fixed start values; every argument is opt-in.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/config_file.hpp"
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file of settings in CLI11's INI format, read line by line so that a refusal can name
 // its line: "NAME = VALUE" (a value in quotes may hold spaces), comments after ";" or "#",
 // and no section but [default]. Which names are known is the command line's business.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one handler of platform failures: tells the user, then retries or restarts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rs422test: the bench tool for the RS-422 link of the 7K2T controller.
 #include <langinfo.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's spine: the screen set-up and the main loop that dispatches the command keys.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program from its command line to its exit status, the same on every system: each
 // system's main makes the pieces below and hands them in.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start values for the settings of the form, as the command line or a config file gives
 // them. Each is checked with the rule of the form's cycle or typed entry for its setting and
 // set as the keys would set it, with its companion: a parity with its data bits, a port name

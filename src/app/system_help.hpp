@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paragraphs of --help that differ between systems: what COM1 to COM4 open when nothing
 // names their devices, what ends a batch run early, and the exit statuses.
 #pragma once

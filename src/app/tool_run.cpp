@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/tool_run.hpp"
 
 #include "app/error_recovery.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's run on a platform, the same on every system: the session from its start values,
 // failures handed to the error recovery, the main loop until "X" or a termination request.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one line that a refused command line gets: the argument and the reason. CLI11's own
 // words where they name the argument, plainer ones where they do not.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the command line asks of a batch run, and the exit statuses of one.
 #pragma once
 

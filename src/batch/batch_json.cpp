@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/batch_json.hpp"
 
 #include "batch/response_histogram.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The summary of a batch run as one JSON object, for --json: the same figures as the text,
 // the response times in microseconds as the exchange log has them.
 #pragma once

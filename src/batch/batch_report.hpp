@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything a batch run tells at its end, for the summary, its JSON and the JUnit report.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/batch_run.hpp"
 
 #include "app/error_recovery.hpp"

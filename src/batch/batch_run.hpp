@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A batch run on the Context: going on-line as the on-line key does, then the attempts of
 // the repeated test, until the count, a termination signal or a failure of the link. What
 // it finds goes to the tally and the exchange log; showing it is the caller's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The summary of a batch run as text for standard output: the settings and the device, the
 // counts, the controller's error replies by code, the pass rate against its minimum, the
 // response times and their histogram. Every line fits 80 columns but a device path that is

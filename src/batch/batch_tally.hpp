@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The counts of a batch run, in 64 bits, and its response times, in memory that does not
 // grow with the number of attempts.
 //

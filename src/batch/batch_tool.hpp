@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rs422test --batch on a platform, the same on every system: a session from the start
 // settings, going on-line and the attempts of the repeated test, and the outcome on the
 // standard streams, in the JUnit report and in the exchange log. No form is drawn, no key

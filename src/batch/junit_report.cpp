@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/junit_report.hpp"
 
 #include <cstdio>

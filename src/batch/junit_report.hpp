@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JUnit XML report of a batch run, as CI servers read it: one suite with one test case,
 // the run. The case fails when the pass rate is below its minimum and is in error when the
 // link failed or a signal stopped the run; the figures are the suite's properties and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/pass_rate.hpp"
 
 #include <cstdio>

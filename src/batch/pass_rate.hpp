@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pass rate of a run, exact from its counts, and the minimum it must reach.
 //
 //   PassRateMinimum  - a minimum in millionths of a percent, with its text

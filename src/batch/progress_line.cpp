@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/progress_line.hpp"
 
 #include <algorithm>

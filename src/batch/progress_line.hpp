@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress line of a batch run on a terminal: attempts done of all, passes, failures,
 // no replies, attempts per second and the time left, drawn over itself with a carriage
 // return. It is drawn only when an attempt ends, and at most ten times a second.

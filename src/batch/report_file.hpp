@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file of the JUnit report: created (emptied) when the run starts, so that a path that
 // cannot be written is refused before anything runs and no stale report is left behind;
 // written whole and closed at the end.

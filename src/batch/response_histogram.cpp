@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/response_histogram.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The response times of a run as a histogram in text: a row for each range of times, with
 // its count and a bar scaled so that the longest bar ends at column 80. The ranges are runs
 // of the statistics' own buckets (1 us wide below 128 us, 1 % wide above), at most 16 rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/shown_bytes.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/xml_text.hpp"
 
 #include "batch/shown_bytes.hpp"

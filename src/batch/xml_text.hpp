@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes as XML character data or attribute values: the five markup characters as entities,
 // and in attributes also tab, line feed and carriage return as references, so that they
 // survive the normalisation of attribute values. Every other byte outside printable ASCII,

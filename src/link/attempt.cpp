@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/attempt.hpp"
 
 #include "protocol/message_framing.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One attempt of a run of exchanges: the exchange, its timing and its verdict, written once
 // for the form's repeated test and for a batch run; only what shows the outcome differs.
 //

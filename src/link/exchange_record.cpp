@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/exchange_record.hpp"
 
 #include "platform/number_text.hpp"

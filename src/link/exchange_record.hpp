@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An exchange of the tests as the exchange log records it, taken from the session once the
 // test has shown its outcome.
 //

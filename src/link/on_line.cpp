@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/on_line.hpp"
 
 #include <algorithm>

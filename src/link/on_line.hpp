@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Going on-line and off-line, and the timed receive that every exchange uses. Going on-line
 // is shared by the on-line key and the batch run.
 #pragma once

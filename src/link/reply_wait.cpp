@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/reply_wait.hpp"
 
 #include "link/on_line.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One exchange of the tests: send the command message, wait for the reply, read it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/test_runs.hpp"
 
 #include <string>

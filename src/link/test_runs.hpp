@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single test and the repeated test of the space bar.
 #pragma once
 

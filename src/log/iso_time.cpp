@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/iso_time.hpp"
 
 #include <cstdio>

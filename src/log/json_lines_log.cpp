@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/json_lines_log.hpp"
 
 #include <utility>

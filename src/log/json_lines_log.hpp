@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange log: one JSON object a line for every event of the run, each written when
 // its event happens. A write that fails stops the log and leaves one notice for the screen;
 // the run goes on.

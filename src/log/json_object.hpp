@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One JSON object built member by member, in the order given: the line of the exchange log.
 // Texts go through jsonString, so any bytes make valid JSON; numbers that are not finite
 // are written as null.

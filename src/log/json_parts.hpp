@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Members that the exchange log and the batch run's summary write alike.
 //
 //   bytesObject     - bytes as {"text": escaped, "hex": "5E 42 ..."}

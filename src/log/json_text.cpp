@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/json_text.hpp"
 
 namespace rs422 {

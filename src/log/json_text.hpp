@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes as JSON texts. A JSON string holds the bytes as code points of the same value:
 // every byte below 32 or above 126 as \u00XX, the quote and the backslash escaped, so a
 // line is valid JSON and plain ASCII whatever bytes it carries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file of the exchange log: opened to append, each line written and flushed at once, so
 // that a run that is killed keeps every line written before.
 #pragma once

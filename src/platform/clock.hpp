@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The time-of-day clock.
 //
 //   secondsSinceMidnight - local time of day in seconds, single precision; 0 again at midnight

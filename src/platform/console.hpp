@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text console: a model of 80 columns by 25 rows of cells with the cursor and the
 // write rules of a PC text screen. The terminal renderer draws this model; tests read it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC's code page 437: the glyph of every byte of the console model, and the byte of a
 // typed character. The glyphs are never control characters, so no byte that the program
 // shows reaches a terminal or a console as a command.

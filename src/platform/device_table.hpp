@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What --list prints on every system: the serial devices in the order a person counts them,
 // in columns.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the console model is shown. The terminal draws it; tests use NullDisplay.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbered failure conditions of the platform operations.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal or console that the form is drawn on and its keys read from, taken over
 // while it lives.
 //

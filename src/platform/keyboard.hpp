@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The polled keyboard.
 //
 //   pollKey       - never waits: "", one character, or "\0" and the PC scan code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line entry of the console: typed and edited at the cursor, checked when Enter ends it.
 //
 //   readLine       - reads one entry; an invalid one shows "Redo from start" and is typed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A moment of the wall clock in local time, to the microsecond, with the offset of the local
 // time from UTC: what a log stamps on its records.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number texts of the console: the plain number format and the two picture formats.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/port_settings.hpp"
 
 #include <algorithm>

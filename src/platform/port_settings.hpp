@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port settings "COM1:9600,N,8,1,RS,LF" and the device that each port name opens.
 //
 //   parsePortSettings  - the settings of a text, or PlatformFailure badFileName

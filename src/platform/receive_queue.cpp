@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/receive_queue.hpp"
 
 #include <algorithm>

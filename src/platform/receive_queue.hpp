@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receive queue of the serial port: 512 bytes in order of arrival. Bytes that arrive
 // while it is full are lost, and the loss is remembered until it is taken.
 //

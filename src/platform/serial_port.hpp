@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial port: one device, open at most once at a time, with a 512-byte receive queue.
 // Every failure is a PlatformFailure with its number.
 //

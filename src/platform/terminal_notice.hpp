@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notice shown instead of the form while the terminal is too small for it.
 //
 //   terminalFitsForm     - at least 80 columns by 25 rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A termination signal (SIGTERM, SIGHUP, SIGINT) noticed by a platform operation: thrown
 // from a wait so that the program unwinds, restores the terminal and exits 128 + signal.
 #pragma once

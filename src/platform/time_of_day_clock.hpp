@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seconds since midnight of local time, counted on a monotonic clock from the time of day
 // read once at start: an NTP step or a change of daylight saving time moves the wall clock,
 // not the waits and response times measured with these readings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/block_check.hpp"
 
 namespace rs422 {

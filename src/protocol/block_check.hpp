@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block check: the sum of the character codes of a text, modulo 128, as one character.
 #pragma once
 

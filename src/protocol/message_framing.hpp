@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The initialization message, the command message and the expected reply, in both framings.
 //
 //   buildCommandMessage - commandMessage (and commandCheckChar), shown on row 16

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Error replies: the marker and code at the places of each protocol, and the code in words.
 #pragma once
 

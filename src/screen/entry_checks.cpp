@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/entry_checks.hpp"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tests that a typed address, data value or expected data must pass, as pure functions:
 // the editors use them on every entry, the command line on its start values.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/field_display.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How every field of the form is drawn: a label of pieces, some in the hot colours, a blank
 // over the value area, then the value.
 #pragma once

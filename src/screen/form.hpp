@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form: the whole screen and one display operation for each field.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric value that a typed text begins with.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/form.hpp"
 #include "screen/setting_domains.hpp"
 #include "screen/setting_editors.hpp"

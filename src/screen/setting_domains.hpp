@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed values of the settings that the editors step through. Each cycle lists its
 // members in order; a step names a member, the member after it, and the companion value
 // that goes with that next member (data bits with a parity, a device with a port name).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editors: each changes one setting, with its companions, and redraws its field.
 //
 //   cycleBaud, toggleProtocol, toggleBlockCheck, toggleMode, toggleCommand, cycleMnemonic,

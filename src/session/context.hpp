@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one context that reaches every operation: the session and the platform it drives.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the run tells its exchange log, as it happens. The core reports each event through
 // the Context's recorder and never formats a record itself; NullRecorder keeps nothing.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/key_wait.hpp"
 
 namespace rs422 {

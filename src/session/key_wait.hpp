@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Waiting for the keyboard without spending the processor.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Response times of a run of exchanges, in microseconds, in memory that does not grow with
 // the number of samples: exact count, minimum, maximum and mean, and a fixed histogram from
 // which the percentiles come within 1 % of the exact figure.

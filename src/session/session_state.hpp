@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one record of every setting, built message, last reply, flag and counter.
 #pragma once
 

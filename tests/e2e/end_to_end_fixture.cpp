@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tmux_session.hpp"
 
 namespace rs422::e2e {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's edges as a user meets them: Alt, typed characters outside ASCII, a terminal
 // too small or unable to address the cursor, and a stop from outside.
 #include <gtest/gtest.h>

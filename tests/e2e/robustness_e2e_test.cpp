@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On a real pseudo-terminal: an overflow costs one exchange, and a termination signal in a
 // wait ends the program at once.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rs422test on a pseudo-terminal that the test reads, or leaves unread, itself: tmux reads its
 // panes at once, and a stopped tmux would take no keys either.
 #include <gtest/gtest.h>

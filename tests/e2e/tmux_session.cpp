@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tmux_session.hpp"
 
 #include <unistd.h>

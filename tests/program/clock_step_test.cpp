@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wall clock stepped in the middle of a wait (NTP, a change of daylight saving time):
 // the waits keep their length and the response time its value.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/form.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program from its command line to its exit status, on fake pieces of a system: what it
 // makes, in which order, what it prints, and what it logs.
 #include "app/program_start.hpp"

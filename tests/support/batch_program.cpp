@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/batch_program.hpp"
 
 #include "app/command_line.hpp"

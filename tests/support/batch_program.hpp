@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rs422test --batch whole, from its command line to its exit status, on the fake port and
 // the fake clock, with standard output and standard error kept as texts.
 #pragma once

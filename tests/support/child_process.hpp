@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the test programs need to start and end programs of their own.
 //
 //   argumentPointers  - an argv for exec: pointers into `texts`, then a null

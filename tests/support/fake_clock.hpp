@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A clock that moves only when the program sleeps or a test moves it. Its readings come
 // from the program's own time-of-day clock on fake sources: a monotonic time, and a wall
 // clock that a test can step, as NTP or a change of daylight saving time steps a real one.

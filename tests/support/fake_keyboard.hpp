@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A keyboard that types a script: keys, each available from a time on the fake clock.
 #pragma once
 

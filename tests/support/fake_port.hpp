@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A serial port with a scripted controller behind it, on the fake clock.
 #pragma once
 

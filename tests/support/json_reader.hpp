@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A strict JSON reader for the tests: a line of a log or a printed summary parsed into
 // values to look at. A \uXXXX escape below 256 reads as the one byte of that value, so the
 // bytes that a log wrote come back as they were.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/program.hpp"
 
 namespace rs422::testing {

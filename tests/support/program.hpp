@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program on a fake keyboard, port and clock, read through the console model.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/program_on_pty.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recorder that hands every event on to the one a test installs, or drops it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/simulator_process.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/number_from_text.hpp"
 
 #include <gtest/gtest.h>

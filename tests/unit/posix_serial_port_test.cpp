@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/posix_serial_port.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/reply_interpretation.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/response_statistics.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/serial_device_list.hpp"
 
 #include <gtest/gtest.h>

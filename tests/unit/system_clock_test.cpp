@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/system_clock.hpp"
 
 #include <gtest/gtest.h>

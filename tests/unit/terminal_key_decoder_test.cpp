@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/terminal_key_decoder.hpp"
 
 #include <gtest/gtest.h>

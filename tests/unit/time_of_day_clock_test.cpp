@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/time_of_day_clock.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/console_keys.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scripted communications driver for the Windows serial port: a device that holds what
 // the test sends it, fails where the test says, and completes overlapped transfers through
 // their events as the system does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/system_errors.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rs422test.exe's command line, exchange log and batch runs under Wine, against rs422sim.
 #include <gtest/gtest.h>
 

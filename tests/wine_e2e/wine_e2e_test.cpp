@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rs422test.exe's form under Wine in tmux at 80x25, on rs422sim's pseudo-terminal as COM1.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rs422test.exe under Wine, driven from this machine: in tmux at 80x25 for the form and the
 // console, or as a child process for what it prints. The Windows build tells where the
 // program, Wine and its prefix are; the prefix maps COM1 and COM12 to links that each test

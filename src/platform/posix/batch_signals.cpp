@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/batch_signals.hpp"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals of a batch run, which has no terminal. The first SIGINT, SIGTERM or SIGHUP
 // is only noted, and the run ends after the exchange in flight; from then on the three take
 // their default action, so that a second one ends the program at once. A signal that was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/local_time_now.hpp"
 
 #include <time.h>

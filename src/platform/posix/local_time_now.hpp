@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The present local time of the machine's wall clock, to the microsecond, with its offset.
 #pragma once
 

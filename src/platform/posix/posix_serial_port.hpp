@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial port on a POSIX terminal device. COMn opens the device that `devicePath`
 // names for n; the receive queue is filled from the device on every call that looks at it,
 // so a single thread that polls the port sees bytes arrive as if in the background.

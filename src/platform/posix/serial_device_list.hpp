@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial devices of this machine, found in sysfs without opening any: opening a serial
 // port raises its modem lines, which a connected controller may act on.
 //

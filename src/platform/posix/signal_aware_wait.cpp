@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/signal_aware_wait.hpp"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sleeps of the platform layer that a termination signal (SIGTERM, SIGHUP, SIGINT) ends at
 // once, so that the program can unwind and restore the terminal.
 //

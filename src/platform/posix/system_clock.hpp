@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The time-of-day clock of the machine: the local time of day read once at start, carried
 // on by CLOCK_MONOTONIC, finer than the PC's 1/18.2 s steps. Its sleep ends at once on SIGTERM,
 // SIGHUP or SIGINT with TerminationRequest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's terminal, driven from its terminfo description: shows the console model and
 // reads the keyboard, and never waits for the terminal to take what it is sent.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user's terminal offers, from its terminfo description.
 //
 //   TerminalCapabilities  - the strings and flags the renderer and the key decoder use; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a console cell's PC colours look on the user's terminal.
 //
 //   terminalColourOf  - the terminal's colour number (the ANSI order of setaf and setab) of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard's bytes as key texts: bytes and the time they were read go in, keys come out.
 //
 //   KeyDecoderSettings  - the terminal's own key sequences, its character set, the Escape delay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC key texts of the terminal's keys: what pollKey returns for them.
 //
 //   TerminalKey   - the named keys a terminal sends as sequences

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's modes while the program has it, and a way to write to it without blocking.
 //
 //   rawModesOf         - the shell's modes with every key passed through as it is typed (no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/terminal_output.hpp"
 
 #include <unistd.h>

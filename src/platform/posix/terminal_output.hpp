@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frames on their way to the terminal, written without ever waiting for it.
 //
 //   FrameQueue  - the frame being written and at most one more: while the terminal has not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames for the terminal: the bytes that turn what it shows into the console model, written
 // from the terminal's description alone.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The termios settings of an open port.
 //
 //   speedFor              - the termios speed constant of a rate in bits per second

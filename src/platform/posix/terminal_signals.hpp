@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's signal handling.
 //
 //   TerminalUndo              - what a crash puts back: the shell's modes, the bytes that end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/batch_signals.hpp"
 
 #include <atomic>

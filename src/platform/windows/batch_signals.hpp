@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's control events in a batch run, which has no form and leaves the console's
 // screen as it is (the form's own handling is console_control). The first Ctrl+C, Ctrl+Break
 // or closing of the window is only noted, and the run ends after the exchange in flight; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The COM ports of this machine, found in the registry and the device manager's Ports class
 // without opening any: opening a serial port raises its modem lines, which a connected
 // controller may act on.

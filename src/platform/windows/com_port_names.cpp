@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/com_port_names.hpp"
 
 namespace rs422 {

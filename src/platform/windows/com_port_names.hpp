@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows device behind each port name.
 //
 //   windowsDevicePath     - a device name as CreateFile opens it: "COM12" becomes "\\.\COM12",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/comm_api.hpp"
 
 namespace rs422 {

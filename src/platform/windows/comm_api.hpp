@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 calls that the serial port makes on its device, behind one interface so that a
 // test can put a scripted driver where the system's is. Each is the Win32 function of its
 // name on an overlapped handle: a failure returns FALSE (createFile INVALID_HANDLE_VALUE) and

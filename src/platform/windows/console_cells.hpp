@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console model in the cells of a Windows console screen buffer.
 //
 //   consoleAttribute  - a cell's console attribute: the PC colour numbers are the console's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's control events and crashes: the Windows counterparts of the terminal's
 // signals.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys of a console key event, as pollKey returns them.
 //
 //   keyTextsOf  - one text per repeat of the event: its character as a code page 437 byte,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the console's control events mean to both of their handlers, the form's and the batch
 // run's.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/cp437_text.hpp"
 
 #include "platform/cp437.hpp"

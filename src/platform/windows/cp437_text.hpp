@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text between the system's UTF-16 and the program's single bytes, which are code page 437:
 // the same glyphs as the console model shows, whatever code page the console is set to.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/standard_streams.hpp"
 
 #include <algorithm>

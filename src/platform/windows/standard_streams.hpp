@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's standard output and error on Windows, which may each be a console, a file or
 // a pipe.
 //

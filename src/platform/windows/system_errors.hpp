@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows system errors in the vocabulary of the platform failures.
 //
 //   systemWords        - the system's message for an error code, as code page 437 bytes

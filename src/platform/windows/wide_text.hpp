@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text between the system's UTF-16 and the program's byte strings.
 //
 //   utf8Of         - UTF-16 (the registry's and the device manager's words) as UTF-8

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/windows_clock.hpp"
 
 // windows.h brings timeBeginPeriod (mmsystem.h), which needs its types first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows console: shows the console model in a screen buffer of its own and reads the
 // keyboard from the console's input.
 //

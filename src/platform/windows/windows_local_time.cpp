@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/windows_local_time.hpp"
 
 #include <windows.h>

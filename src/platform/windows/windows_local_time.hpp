@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The present local time of a Windows machine, to the microsecond, with its offset from UTC.
 //
 //   localTimeOf   - the local time of a moment of the system's clock (`utcTicks`, 100 ns

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial port on a Windows communications device. COMn opens the device that
 // `devicePath` names for n. Every transfer is overlapped and every wait has its bound; one
 // read at a time stays waiting on the device, so that the bytes that come are seen at once
