@@ -10,8 +10,8 @@ namespace {
 // Ends a message in the protocol's way: protocol 1 with the check of what is built so far
 // behind the ETX mark (or "b"), protocol 2 with the CR mark and the check of everything up to
 // it (or a line feed).
-FramedMessage ended(const Framing& f, std::string message) {
-  FramedMessage framed;
+BuiltMessage ended(const Framing& f, std::string message) {
+  BuiltMessage framed;
   if (f.protocolNumber != 1) message += f.marks.cr;
   if (f.blockCheck) framed.checkChar = computeBlockCheck(message);
   if (f.protocolNumber == 1) {
@@ -25,7 +25,7 @@ FramedMessage ended(const Framing& f, std::string message) {
 
 }  // namespace
 
-FramedMessage initMessage(const Framing& f, std::string_view address) {
+BuiltMessage initMessage(const Framing& f, std::string_view address) {
   const FramingMarks& m = f.marks;
   std::string message = f.protocolNumber == 1 ? m.eot + m.stx : m.star + m.slash;
   message += address;
@@ -33,8 +33,8 @@ FramedMessage initMessage(const Framing& f, std::string_view address) {
   return ended(f, std::move(message));
 }
 
-FramedMessage commandMessage(const Framing& f, std::string_view commandLetter,
-                             std::string_view mnemonic, std::string_view dataValue) {
+BuiltMessage commandMessage(const Framing& f, std::string_view commandLetter,
+                            std::string_view mnemonic, std::string_view dataValue) {
   std::string message = f.protocolNumber == 1 ? f.marks.stx : f.marks.slash;
   message.append(commandLetter).append(mnemonic).append("1");
   if (commandLetter == "W") message.append("+").append(dataValue);

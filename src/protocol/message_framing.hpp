@@ -36,14 +36,14 @@ struct Framing {
   FramingMarks marks;
 };
 
-struct FramedMessage {
+struct BuiltMessage {
   std::string message;
   std::string checkChar;  // the block check; empty without one
 };
 
-FramedMessage initMessage(const Framing& framing, std::string_view address);
-FramedMessage commandMessage(const Framing& framing, std::string_view commandLetter,
-                             std::string_view mnemonic, std::string_view dataValue);
+BuiltMessage initMessage(const Framing& framing, std::string_view address);
+BuiltMessage commandMessage(const Framing& framing, std::string_view commandLetter,
+                            std::string_view mnemonic, std::string_view dataValue);
 std::string expectedReply(std::int16_t protocolNumber, std::string_view address,
                           std::string_view mnemonic, std::string_view expectedData);
 

@@ -8,7 +8,7 @@ namespace rs422 {
 namespace {
 
 // A check character stays as it was while the block check is off.
-void store(FramedMessage framed, bool checked, Text& message, Text& checkChar) {
+void store(BuiltMessage framed, bool checked, Text& message, Text& checkChar) {
   message = std::move(framed.message);
   if (checked) checkChar = std::move(framed.checkChar);
 }
