@@ -53,6 +53,7 @@ std::string summaryJson(const BatchReport& r) {
   summary.text("program", "rs422test")
       .text("version", kProjectVersion)
       .text("outcome", endingName(r.ending.end));
+  if (!r.startTime.empty()) summary.text("started", r.startTime);
   if (r.ending.end == BatchEnd::stopped) summary.integer("signal", r.ending.signal);
   if (r.ending.failure) summary.object("link_failure", failureObject(*r.ending.failure));
   summary.integer("status", r.status)

@@ -21,6 +21,7 @@ struct BatchReport {
   const BatchEnding& ending;
   PassRateMinimum minimum;
   int status = 0;
+  std::string startTime;  // ISO 8601 with the offset, as the log writes it; empty if unknown
 };
 
 // The words of how the run ended: "completed", "stopped by signal 2", "no answer to the

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_tool.hpp"
 
-#include <cstdio>
 
 #include "batch/batch_json.hpp"
 #include "batch/batch_run.hpp"
@@ -9,17 +8,18 @@
 #include "batch/junit_report.hpp"
 #include "batch/progress_line.hpp"
 #include "link/on_line.hpp"
+#include "log/iso_time.hpp"
 #include "platform/shown_text.hpp"
 
 namespace rs422 {
 
 namespace {
 
+// The JUnit report's timestamp: to the second, with the offset from UTC.
 std::string timestampOf(const LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
+  const std::string full = isoTime(t);
+  const std::size_t fraction = full.find('.');
+  return full.substr(0, fraction) + full.substr(fraction + 7);
 }
 
 std::string deviceOf(const SessionState& s, const std::array<std::string, 4>& devices) {
@@ -66,7 +66,8 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
   SessionState session;
   startSession(request.settings, session);
   ExchangeTally tally;
-  const std::string timestamp = streams.now ? timestampOf(streams.now()) : std::string();
+  const std::optional<LocalTime> started =
+      streams.now ? std::optional<LocalTime>(streams.now()) : std::nullopt;
 
   ProgressLine progress(request.job.count);
   BatchHooks hooks;
@@ -93,14 +94,16 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
                      tally,
                      ending,
                      request.job.minimum,
-                     statusOf(ending, tally, request.job.minimum)};
+                     statusOf(ending, tally, request.job.minimum),
+                     started ? isoTime(*started) : std::string()};
   if (ending.end != BatchEnd::completed) streams.err(troubleLine(report));
   if (ending.wentOnLine) recordEnd(recorder, report);
   const std::string notice = recorder.takeNotice();
   if (!notice.empty()) streams.err("rs422test: " + notice + "\n");
 
   if (streams.writeReport) {
-    if (std::optional<std::string> trouble = streams.writeReport(junitReport(report, timestamp))) {
+    if (std::optional<std::string> trouble = streams.writeReport(
+            junitReport(report, started ? timestampOf(*started) : std::string()))) {
       streams.err("rs422test: --junit " + *trouble + "\n");
       // A report that CI cannot read must not pass for a good run.
       if (report.status == kBatchPassed) report.status = kBatchBelowMinimum;
