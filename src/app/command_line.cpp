@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/config_file.hpp"
-#include "app/usage_message.hpp"
+#include "cli/usage_message.hpp"
 #include "platform/port_settings.hpp"
 #include "platform/shown_text.hpp"
 #include "project_version.hpp"
