@@ -14,7 +14,7 @@ std::int64_t signed64(std::uint64_t count) {
   return static_cast<std::int64_t>(count);  // counts stay below 2^63: --count is capped there
 }
 
-JsonObject errorRepliesObject(const BatchTally& t) {
+JsonObject errorRepliesObject(const ExchangeTally& t) {
   JsonObject codes;
   for (const auto& [code, count] : t.errorReplies) {
     JsonObject entry;
@@ -48,7 +48,7 @@ JsonObject failureObject(const PlatformFailure& failure) {
 }  // namespace
 
 std::string summaryJson(const BatchReport& r) {
-  const BatchTally& t = r.tally;
+  const ExchangeTally& t = r.tally;
   JsonObject summary;
   summary.text("program", "rs422test")
       .text("version", kProjectVersion)

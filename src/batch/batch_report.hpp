@@ -6,8 +6,8 @@
 #include <string>
 
 #include "batch/batch_run.hpp"
-#include "batch/batch_tally.hpp"
 #include "batch/pass_rate.hpp"
+#include "link/exchange_tally.hpp"
 #include "session/session_state.hpp"
 
 namespace rs422 {
@@ -17,7 +17,7 @@ struct BatchReport {
   std::string portSettings;     // "COM1:9600,N,8,1,RS,LF"
   std::string device;           // the path that port opens
   std::uint64_t count = 0;      // attempts asked for
-  const BatchTally& tally;
+  const ExchangeTally& tally;
   const BatchEnding& ending;
   PassRateMinimum minimum;
   int status = 0;

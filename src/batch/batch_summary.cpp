@@ -45,7 +45,7 @@ std::string settingsLines(const BatchReport& r) {
 }
 
 std::string countLines(const BatchReport& r) {
-  const BatchTally& t = r.tally;
+  const ExchangeTally& t = r.tally;
   std::string text = line("Passes:", number(t.passes)) + line("Failures:", number(t.failures)) +
                      line("No replies:", number(t.noReplies));
   std::uint64_t errorReplies = 0;
