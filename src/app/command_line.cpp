@@ -11,10 +11,10 @@
 #include "app/config_file.hpp"
 #include "app/usage_message.hpp"
 #include "platform/port_settings.hpp"
-#include "scan/address_list.hpp"
-#include "screen/number_from_text.hpp"
 #include "platform/shown_text.hpp"
 #include "project_version.hpp"
+#include "scan/address_list.hpp"
+#include "screen/number_from_text.hpp"
 
 namespace rs422 {
 
@@ -240,10 +240,8 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
                      BatchJob& job) {
   if (!flags.batch) {
     const std::pair<bool, std::string_view> batchOnly[] = {
-        {flags.count.has_value(), "--count"},
-        {flags.minPassRate.has_value(), "--min-pass-rate"},
-        {flags.json && !scan, "--json"},
-        {flags.junit.has_value(), "--junit"},
+        {flags.count.has_value(), "--count"}, {flags.minPassRate.has_value(), "--min-pass-rate"},
+        {flags.json && !scan, "--json"},      {flags.junit.has_value(), "--junit"},
         {flags.quiet && !scan, "--quiet"},
     };
     for (const auto& [given, name] : batchOnly) {
@@ -289,7 +287,8 @@ std::optional<float> secondsUpTo(std::string_view text, int most) {
     return std::nullopt;
   }
   int thousandths = 0;
-  for (const char c : std::string(whole) + std::string(fraction) + std::string(3 - fraction.size(), '0')) {
+  for (const char c :
+       std::string(whole) + std::string(fraction) + std::string(3 - fraction.size(), '0')) {
     if (c < '0' || c > '9') return std::nullopt;
     thousandths = thousandths * 10 + (c - '0');
   }
@@ -372,8 +371,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     flags.given.devices[0] = GivenValue{*flags.device, "DEVICE"};
   }
 
-  if (std::string error = batchJob(flags.batch, flags.list, flags.scan.scan, flags.given.settings,
-                                   result.batch);
+  if (std::string error =
+          batchJob(flags.batch, flags.list, flags.scan.scan, flags.given.settings, result.batch);
       !error.empty()) {
     return refused(error);
   }

@@ -17,9 +17,9 @@ struct ScanJob {
   bool quiet = false;  // no progress line
 };
 
-inline constexpr int kScanFound = 0;       // an address answered
-inline constexpr int kScanNothing = 1;     // none did
-inline constexpr int kScanLinkFailed = 3;  // the port could not be opened, or failed
+inline constexpr int kScanFound = 0;         // an address answered
+inline constexpr int kScanNothing = 1;       // none did
+inline constexpr int kScanLinkFailed = 3;    // the port could not be opened, or failed
 inline constexpr int kScanSignalBase = 128;  // 128 + the signal that stopped the scan
 
 }  // namespace rs422

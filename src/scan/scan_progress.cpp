@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-
 namespace rs422 {
 
 std::string scanDurationText(double seconds) {
@@ -33,8 +32,7 @@ std::string ScanProgress::after(const ScanOutcome& outcome) {
                 static_cast<unsigned long long>(planned), link.baudText.c_str(),
                 link.parityLetter.c_str(), link.dataBitsText().c_str(),
                 link.protocolNumber == 1 ? "ASCII" : "Alt.C.", link.blockCheck ? "on" : "off",
-                plan_.addresses[addressIndex],
-                static_cast<unsigned long long>(answers),
+                plan_.addresses[addressIndex], static_cast<unsigned long long>(answers),
                 static_cast<unsigned long long>(outcome.finds.size() - answers),
                 scanDurationText(static_cast<double>(left) * plan_.probeWaitSeconds).c_str());
   std::string line = text;

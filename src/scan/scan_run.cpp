@@ -86,8 +86,7 @@ Probe probeAddress(SerialPort& port, Clock& clock, ExchangeHandler& handler, Ses
     probe.reply = outcome.reply;
     probe.responseSeconds = outcome.firstByteSeconds;
     if (outcome.replied) {
-      probe.finding =
-          outcome.verdict == Verdict::pass ? ProbeFinding::answer : ProbeFinding::noise;
+      probe.finding = outcome.verdict == Verdict::pass ? ProbeFinding::answer : ProbeFinding::noise;
     }
   } catch (const ProbeLost&) {
     probe.finding = ProbeFinding::noise;
@@ -120,8 +119,7 @@ bool probeLink(SerialPort& port, Clock& clock, ScanExchangeHandler& handler,
       outcome.signal = signal;
       return false;
     }
-    Probe probe =
-        probeAddress(port, clock, handler, s, link, address, plan.probeWaitSeconds);
+    Probe probe = probeAddress(port, clock, handler, s, link, address, plan.probeWaitSeconds);
     ++outcome.probes;
     outcome.seconds = clock.monotonicSeconds() - start;
     recorder.probed(probeEvent(probe));
@@ -150,7 +148,8 @@ ScanOutcome runScan(SerialPort& port, Clock& clock, EventRecorder& recorder, con
   const double start = clock.monotonicSeconds();
   try {
     for (const LinkSetting& link : plan.links) {
-      const bool goOn = probeLink(port, clock, handler, recorder, plan, link, hooks, outcome, start);
+      const bool goOn =
+          probeLink(port, clock, handler, recorder, plan, link, hooks, outcome, start);
       port.closePort();
       if (!goOn) break;
     }

@@ -138,7 +138,8 @@ std::string scanText(const ScanReport& r) {
   const ScanOutcome& o = r.outcome;
   const std::uint64_t answers = countOf(o, ProbeFinding::answer);
   const std::uint64_t noise = countOf(o, ProbeFinding::noise);
-  std::string text = "rs422test scan: " + scanEndingWords(o) + "\n" + line("Probes:", probesLine(r));
+  std::string text =
+      "rs422test scan: " + scanEndingWords(o) + "\n" + line("Probes:", probesLine(r));
   if (!r.startTime.empty()) text += line("Started:", r.startTime);
   text += line("Port:", r.port + " on " + shownBytes(r.device)) +
           line("Plan:", plural(r.plan.addresses.size(), "address", "addresses") + " at " +

@@ -24,14 +24,18 @@ ScanPlan planOf(const ScanRequest& request) {
   return plan;
 }
 
-// "rs422test: 99 addresses at 48 link settings, 4752 probes of 0.5 s: 0:39:36 or more"
+// "rs422test: scanning 99 addresses at 48 link settings: 4752 probes of 0.5 s, 0:39:36 when
+// none answers"
 std::string lengthLine(const ScanPlan& plan) {
   char wait[32];
   std::snprintf(wait, sizeof wait, "%.3g s", static_cast<double>(plan.probeWaitSeconds));
   const std::uint64_t probes = plannedProbes(plan);
-  return "rs422test: scanning " + std::to_string(plan.addresses.size()) + " addresses at " +
-         std::to_string(plan.links.size()) + " link setting" + (plan.links.size() == 1 ? "" : "s") +
-         ": " + std::to_string(probes) + " probes of " + wait + ", " +
+  const auto counted = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return "rs422test: scanning " + counted(plan.addresses.size(), "address", "addresses") + " at " +
+         counted(plan.links.size(), "link setting", "link settings") + ": " +
+         counted(probes, "probe", "probes") + " of " + wait + ", " +
          scanDurationText(static_cast<double>(probes) * plan.probeWaitSeconds) +
          " when none answers\n";
 }
