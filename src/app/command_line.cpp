@@ -14,7 +14,7 @@
 #include "platform/shown_text.hpp"
 #include "project_version.hpp"
 #include "scan/address_list.hpp"
-#include "screen/number_from_text.hpp"
+#include "session/number_from_text.hpp"
 
 namespace rs422 {
 
