@@ -8,7 +8,7 @@
 namespace rs422::testing {
 
 void FakePort::requireOpen() const {
-  if (!open_) throw PlatformFailure(Failure::badFileNumber, "port not open");
+  if (!open_) throw PlatformFailure(Failure::portNotOpen, "port not open");
 }
 
 PlatformFailure FakePort::scripted(Failure failure, std::string detail) const {
@@ -18,7 +18,7 @@ PlatformFailure FakePort::scripted(Failure failure, std::string detail) const {
 
 void FakePort::openPort(const std::string& settings) {
   openedWith.push_back(settings);
-  if (open_) throw PlatformFailure(Failure::fileAlreadyOpen, "");
+  if (open_) throw PlatformFailure(Failure::portInUse, "");
   if (openFailure) throw scripted(*openFailure, "");
   open_ = true;
 }

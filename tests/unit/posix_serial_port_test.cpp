@@ -243,7 +243,7 @@ TEST_F(PosixSerialPortTest, BadSettingsFailBeforeAnyDeviceIsLookedUp) {
   for (const std::string settings : {"COM5:9600,N,8,1,RS,LF", "COM1:9601,N,8,1,RS,LF",
                                      "COM1:9600,E,8,1,RS,LF", "COM1:9600,N,8,1,XX"}) {
     expectFailure(
-        Failure::badFileName, [&] { port.openPort(settings); }, settings);
+        Failure::badPortSettings, [&] { port.openPort(settings); }, settings);
     EXPECT_FALSE(port.isOpen()) << settings;
   }
   EXPECT_EQ(resolvedPort, 0);
@@ -262,13 +262,12 @@ TEST(PosixSerialPort, NoTerminalBehindTheNameIsDeviceUnavailable) {
 TEST_F(PosixSerialPortTest, ASecondOpenIsFileAlreadyOpen) {
   port.openPort(kStartSettings);
   expectFailure(
-      Failure::fileAlreadyOpen, [&] { port.openPort(kStartSettings); }, "same port");
+      Failure::portInUse, [&] { port.openPort(kStartSettings); }, "same port");
   EXPECT_TRUE(port.isOpen()) << "the first open stands";
 
   PosixSerialPort other([&](int) { return terminal.slavePath(); });
   expectFailure(
-      Failure::fileAlreadyOpen, [&] { other.openPort(kStartSettings); },
-      "a device held by another port");
+      Failure::portInUse, [&] { other.openPort(kStartSettings); }, "a device held by another port");
   EXPECT_FALSE(other.isOpen());
 
   port.sendText("still mine");
@@ -281,13 +280,13 @@ TEST_F(PosixSerialPortTest, ASecondOpenIsFileAlreadyOpen) {
 TEST_F(PosixSerialPortTest, OperationsOnAClosedPortAreBadFileNumber) {
   const auto expectClosed = [&](const std::string& when) {
     expectFailure(
-        Failure::badFileNumber, [&] { port.sendText("x"); }, when + " sendText");
+        Failure::portNotOpen, [&] { port.sendText("x"); }, when + " sendText");
     expectFailure(
-        Failure::badFileNumber, [&] { port.portHasData(); }, when + " portHasData");
+        Failure::portNotOpen, [&] { port.portHasData(); }, when + " portHasData");
     expectFailure(
-        Failure::badFileNumber, [&] { port.bytesWaiting(); }, when + " bytesWaiting");
+        Failure::portNotOpen, [&] { port.bytesWaiting(); }, when + " bytesWaiting");
     expectFailure(
-        Failure::badFileNumber, [&] { port.readBytes(1); }, when + " readBytes");
+        Failure::portNotOpen, [&] { port.readBytes(1); }, when + " readBytes");
     EXPECT_EQ(port.pollDescriptor(), -1) << when;
     EXPECT_NO_THROW(port.closePort()) << when;
     EXPECT_NO_THROW(port.service()) << when;

@@ -294,12 +294,11 @@ TEST_F(WindowsSerialPortTest, AnOpenThatFailsIsTheConditionOfItsCauseAndHoldsNot
       {"no such port", [](FakeComm& c) { c.openErrors[L"\\\\.\\COM1"] = ERROR_FILE_NOT_FOUND; },
        Failure::deviceUnavailable},
       {"held by another program",
-       [](FakeComm& c) { c.openErrors[L"\\\\.\\COM1"] = ERROR_ACCESS_DENIED; },
-       Failure::fileAlreadyOpen},
+       [](FakeComm& c) { c.openErrors[L"\\\\.\\COM1"] = ERROR_ACCESS_DENIED; }, Failure::portInUse},
       {"no communications device", [](FakeComm& c) { c.getStateError = ERROR_INVALID_FUNCTION; },
        Failure::deviceUnavailable},
       {"a rate the driver refuses", [](FakeComm& c) { c.setStateError = ERROR_INVALID_PARAMETER; },
-       Failure::badFileName},
+       Failure::badPortSettings},
       {"modem lines that cannot be read", [](FakeComm& c) { c.modemError = ERROR_GEN_FAILURE; },
        Failure::deviceFault},
   };
@@ -314,24 +313,24 @@ TEST_F(WindowsSerialPortTest, AnOpenThatFailsIsTheConditionOfItsCauseAndHoldsNot
   }
 
   expectFailure(
-      Failure::badFileName, [&] { port.openPort("COM5:9600,N,8,1,RS,LF"); }, "COM5");
+      Failure::badPortSettings, [&] { port.openPort("COM5:9600,N,8,1,RS,LF"); }, "COM5");
   EXPECT_EQ(resolvedPort, 0) << "bad settings fail before any device is looked up";
   port.openPort(kStartSettings);
   expectFailure(
-      Failure::fileAlreadyOpen, [&] { port.openPort(kStartSettings); }, "twice");
+      Failure::portInUse, [&] { port.openPort(kStartSettings); }, "twice");
   EXPECT_TRUE(port.isOpen()) << "the first open stands";
 }
 
 TEST_F(WindowsSerialPortTest, OperationsOnAClosedPortAreBadFileNumber) {
   const auto expectClosed = [&](const std::string& when) {
     expectFailure(
-        Failure::badFileNumber, [&] { port.sendText("x"); }, when + " sendText");
+        Failure::portNotOpen, [&] { port.sendText("x"); }, when + " sendText");
     expectFailure(
-        Failure::badFileNumber, [&] { port.portHasData(); }, when + " portHasData");
+        Failure::portNotOpen, [&] { port.portHasData(); }, when + " portHasData");
     expectFailure(
-        Failure::badFileNumber, [&] { port.bytesWaiting(); }, when + " bytesWaiting");
+        Failure::portNotOpen, [&] { port.bytesWaiting(); }, when + " bytesWaiting");
     expectFailure(
-        Failure::badFileNumber, [&] { port.readBytes(1); }, when + " readBytes");
+        Failure::portNotOpen, [&] { port.readBytes(1); }, when + " readBytes");
     EXPECT_EQ(port.pollDescriptor(), -1) << when;
     EXPECT_NO_THROW(port.closePort()) << when;
     EXPECT_NO_THROW(port.service()) << when;

@@ -51,7 +51,7 @@ Failure openFailureFor(int error) {
     case EROFS:
       return Failure::permissionDenied;
     case EBUSY:
-      return Failure::fileAlreadyOpen;
+      return Failure::portInUse;
     default:
       return Failure::deviceUnavailable;
   }
@@ -76,7 +76,7 @@ termios presentSettings(int fd, const std::string& path) {
 void lockDevice(int fd, const std::string& path) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
-      throw PlatformFailure(Failure::fileAlreadyOpen, path, "held by another program");
+      throw PlatformFailure(Failure::portInUse, path, "held by another program");
     }
     if (errno != EINTR) return;  // no locks on this file system: go without
   }
@@ -90,7 +90,7 @@ void applySettings(int fd, const std::string& path, const PortSettings& port) {
   // when it reads that back. The device took the settings if the rate is there.
   const termios applied = presentSettings(fd, path);
   if (cfgetospeed(&applied) != cfgetospeed(&wanted)) {
-    throw systemFailure(Failure::badFileName, path, EINVAL);
+    throw systemFailure(Failure::badPortSettings, path, EINVAL);
   }
 }
 
@@ -130,7 +130,7 @@ PosixSerialPort::~PosixSerialPort() {
 }
 
 void PosixSerialPort::openPort(const std::string& portSettings) {
-  if (isOpen()) throw PlatformFailure(Failure::fileAlreadyOpen, path_, "already open");
+  if (isOpen()) throw PlatformFailure(Failure::portInUse, path_, "already open");
   const PortSettings port = parsePortSettings(portSettings);
   const std::string path = devicePath_(port.portNumber);
   const int fd = openDevice(path);
@@ -202,7 +202,7 @@ void PosixSerialPort::closePort() {
 }
 
 void PosixSerialPort::requireOpen() const {
-  if (!isOpen()) throw PlatformFailure(Failure::badFileNumber, "the port is not open");
+  if (!isOpen()) throw PlatformFailure(Failure::portNotOpen, "the port is not open");
 }
 
 void PosixSerialPort::sendText(const std::string& text) {

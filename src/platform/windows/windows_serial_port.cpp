@@ -106,7 +106,7 @@ WindowsSerialPort::~WindowsSerialPort() {
 }
 
 void WindowsSerialPort::openPort(const std::string& portSettings) {
-  if (isOpen()) throw PlatformFailure(Failure::fileAlreadyOpen, path_, "already open");
+  if (isOpen()) throw PlatformFailure(Failure::portInUse, path_, "already open");
   const PortSettings port = parsePortSettings(portSettings);
   const std::string path = devicePath_(port.portNumber);
   HANDLE device = api_.createFile(widened(path));
@@ -181,7 +181,7 @@ void WindowsSerialPort::closePort() {
 }
 
 void WindowsSerialPort::requireOpen() const {
-  if (!isOpen()) throw PlatformFailure(Failure::badFileNumber, "the port is not open");
+  if (!isOpen()) throw PlatformFailure(Failure::portNotOpen, "the port is not open");
 }
 
 PlatformFailure WindowsSerialPort::deviceFailure(DWORD error) const {
