@@ -3,7 +3,8 @@
 // Every failure is a PlatformFailure with its number.
 //
 //   openPort       - opens "COM1:9600,N,8,1,RS,LF": device, rate, parity, data bits, stop bit
-//   sendText       - queues every byte; a line feed follows every carriage return
+//   sendText       - queues every byte; with LF in the settings a line feed follows every
+//                    carriage return
 //   portHasData    - true when a received byte waits in the queue
 //   bytesWaiting   - the number of received bytes waiting
 //   readBytes      - the next `count` bytes, in order of arrival, taken from the queue
