@@ -12,7 +12,7 @@
 //   isOpen         - whether the port is open
 //   waitForData    - sleeps until a byte waits or `seconds` pass; returns at once if one waits
 //   pollDescriptor - a descriptor that turns readable when the device has bytes; -1 if closed
-//   service        - moves what the device holds into the receive queue (an idle wake-up)
+//   pullReceived   - moves what the device holds into the receive queue (an idle wake-up)
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,7 @@ class SerialPort {
   virtual bool isOpen() const = 0;
   virtual void waitForData(double seconds) = 0;
   virtual int pollDescriptor() const = 0;
-  virtual void service() = 0;
+  virtual void pullReceived() = 0;
 };
 
 }  // namespace rs422

@@ -289,7 +289,7 @@ TEST_F(PosixSerialPortTest, OperationsOnAClosedPortAreBadFileNumber) {
         Failure::portNotOpen, [&] { port.readBytes(1); }, when + " readBytes");
     EXPECT_EQ(port.pollDescriptor(), -1) << when;
     EXPECT_NO_THROW(port.closePort()) << when;
-    EXPECT_NO_THROW(port.service()) << when;
+    EXPECT_NO_THROW(port.pullReceived()) << when;
     EXPECT_NO_THROW(port.waitForData(1.0)) << when;
   };
   expectClosed("never opened:");
@@ -310,7 +310,7 @@ TEST_F(PosixSerialPortTest, BytesBeyondTheQueueAreLostAndReportedOnceWithTheQueu
   }
   // Let the kernel hand on the last of the flood, so that all of it has met the full queue.
   std::this_thread::sleep_for(100ms);
-  port.service();
+  port.pullReceived();
   EXPECT_EQ(port.bytesWaiting(), kReceiveQueueBytes);
 
   try {

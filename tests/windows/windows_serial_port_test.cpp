@@ -189,7 +189,7 @@ TEST_F(WindowsSerialPortTest, WaitsWakeWhenBytesArriveAndOtherwiseLastTheirTime)
   EXPECT_EQ(WaitForSingleObject(event, 50), static_cast<DWORD>(WAIT_TIMEOUT));
   comm.deliver("Y");
   EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0);
-  port.service();
+  port.pullReceived();
   EXPECT_EQ(port.readBytes(port.bytesWaiting()), "Y");
 }
 
@@ -333,7 +333,7 @@ TEST_F(WindowsSerialPortTest, OperationsOnAClosedPortAreBadFileNumber) {
         Failure::portNotOpen, [&] { port.readBytes(1); }, when + " readBytes");
     EXPECT_EQ(port.pollDescriptor(), -1) << when;
     EXPECT_NO_THROW(port.closePort()) << when;
-    EXPECT_NO_THROW(port.service()) << when;
+    EXPECT_NO_THROW(port.pullReceived()) << when;
     EXPECT_NO_THROW(port.waitForData(1.0)) << when;
   };
   expectClosed("never opened:");
@@ -349,7 +349,7 @@ TEST_F(WindowsSerialPortTest, ADeviceThatGoesAwayIsDeviceFaultAndIsNoticedByTheW
   comm.goAway();
   EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0) << "the waiting read ends";
   expectFailure(
-      Failure::deviceFault, [&] { port.service(); }, "service");
+      Failure::deviceFault, [&] { port.pullReceived(); }, "service");
   expectFailure(
       Failure::deviceFault, [&] { port.waitForData(2.0); }, "waitForData");
   expectFailure(
