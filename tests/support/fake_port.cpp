@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/port_settings.hpp"
+
 namespace rs422::testing {
 
 void FakePort::requireOpen() const {
@@ -18,6 +20,11 @@ void FakePort::openPort(const std::string& settings) {
   openedWith.push_back(settings);
   if (open_) throw PlatformFailure(Failure::portInUse, "");
   if (openFailure) throw scripted(*openFailure, "");
+  try {
+    lineFeedAfterReturn_ = parsePortSettings(settings).lineFeedAfterReturn;
+  } catch (const PlatformFailure&) {
+    lineFeedAfterReturn_ = true;  // the fake opens any settings
+  }
   open_ = true;
 }
 
@@ -27,7 +34,7 @@ void FakePort::sendText(const std::string& text) {
   std::string wire;
   for (char c : text) {
     wire += c;
-    if (c == '\r') wire += '\n';
+    if (c == '\r' && lineFeedAfterReturn_) wire += '\n';
   }
   if (recordSent) sent.push_back(wire);
   if (!controller) return;

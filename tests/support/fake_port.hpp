@@ -70,6 +70,7 @@ class FakePort final : public QueuedSerialPort {
 
   FakeClock& clock_;
   bool open_ = false;
+  bool lineFeedAfterReturn_ = true;  // the LF option of the settings opened
   std::vector<Timed> due_;
 };
 
