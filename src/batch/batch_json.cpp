@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_json.hpp"
 
+#include "app/error_recovery.hpp"
 #include "batch/response_histogram.hpp"
 #include "log/json_parts.hpp"
 #include "project_version.hpp"
@@ -39,7 +40,7 @@ std::vector<JsonObject> histogramObjects(const ResponseStatistics& responses) {
 JsonObject failureObject(const PlatformFailure& failure) {
   JsonObject object;
   object.integer("number", failure.number())
-      .text("name", failureName(failure.failure()))
+      .text("name", failureEvent(failure).words)
       .text("device", failure.device())
       .text("reason", failure.reason());
   return object;

@@ -5,6 +5,7 @@
 #include "link/attempt.hpp"
 #include "link/exchange_record.hpp"
 #include "link/on_line.hpp"
+#include "platform/termination.hpp"
 #include "protocol/message_framing.hpp"
 
 namespace rs422 {
@@ -90,24 +91,29 @@ BatchEnding runBatch(Context& ctx, std::uint64_t count, BatchTally& tally,
   BatchEnding ending;
   buildInitMessage(ctx);
   buildCommandMessage(ctx);
+  buildExpectedReply(ctx.session);  // the summary shows it also when the port does not open
   try {
     try {
       const LinkEvent link = goOnLine(ctx);
       ctx.recorder.linkChanged(link);
       takeNotice(ctx, hooks);
-      if (!link.answered) {
-        ending.end = BatchEnd::notAnswered;
-        return ending;
-      }
-      ending.wentOnLine = true;
+      ending.wentOnLine = link.answered;
+      // A signal that came while going on-line ends the run as a signal, answer or not.
+      ending.signal = hooks.stopSignal ? hooks.stopSignal() : 0;
+      if (ending.signal != 0) ending.end = BatchEnd::stopped;
+      if (!link.answered && ending.signal == 0) ending.end = BatchEnd::notAnswered;
     } catch (const AttemptLost& lost) {
       // The answer to the initialization went with the bytes that an overflow lost.
       throw LinkLost{lost.failure};
     }
-    runAttempts(ctx, count, tally, hooks, ending);
+    if (ending.end == BatchEnd::completed) runAttempts(ctx, count, tally, hooks, ending);
   } catch (const LinkLost& lost) {
     ending.end = BatchEnd::linkFailed;
     ending.failure = lost.failure;
+  } catch (const TerminationRequest& request) {
+    // A second signal: the exchange in flight is abandoned, what ran is reported.
+    ending.end = BatchEnd::stopped;
+    ending.signal = request.signal;
   }
   takeNotice(ctx, hooks);
   ctx.port.closePort();

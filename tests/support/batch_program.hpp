@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct BatchProgram {
   bool blockGlyphs = true;          // as under a UTF-8 locale
   std::function<int()> stopSignal;  // none unless a test sets one
   std::string out;
+  std::optional<std::string> outTrouble;  // standard output takes nothing, for this reason
   std::string err;
   std::string report;  // what --junit wrote
 
