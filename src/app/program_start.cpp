@@ -12,7 +12,9 @@
 #include "log/json_lines_log.hpp"
 #include "log/log_file.hpp"
 #include "platform/shown_text.hpp"
+#include "platform/termination.hpp"
 #include "project_version.hpp"
+#include "scan/scan_tool.hpp"
 
 namespace rs422 {
 namespace {
@@ -51,6 +53,7 @@ class Run {
   void logEnd(int status);
   int runForm();
   int runBatchMode();
+  int runScanMode();
 
   const CommandLine& commandLine_;
   const ProgramSystem& system_;
@@ -73,6 +76,7 @@ std::optional<int> Run::printedAndDone() const {
       break;
     case ProgramAction::runForm:
     case ProgramAction::runBatch:
+    case ProgramAction::runScan:
       return std::nullopt;
   }
   if (const std::optional<std::string> trouble = system_.out(text)) {
@@ -117,7 +121,14 @@ int Run::start() {
   }
   if (const std::optional<std::string> error = openLog())
     return usageError(system_, "--log " + *error);
-  return commandLine_.action == ProgramAction::runBatch ? runBatchMode() : runForm();
+  switch (commandLine_.action) {
+    case ProgramAction::runBatch:
+      return runBatchMode();
+    case ProgramAction::runScan:
+      return runScanMode();
+    default:
+      return runForm();
+  }
 }
 
 int Run::runForm() {
@@ -193,6 +204,35 @@ int Run::runBatchMode() {
       if (status == 0) status = kTroubleStatus;
     }
   }
+  if (system_.batchEnded) system_.batchEnded();
+  return status;
+}
+
+// --scan: probes without the form, on the same port and clock, stopped as a batch run is.
+int Run::runScanMode() {
+  logStart();
+  system_.installBatchSignals();
+  SerialPort& port = system_.port(devices_);
+  Clock& clock = system_.clock();
+  ScanStreams streams;
+  streams.out = system_.out;
+  streams.err = system_.err;
+  streams.progress = !commandLine_.scan.quiet && system_.errorIsTerminal;
+  streams.stopSignal = system_.batchStopSignal;
+  streams.now = system_.localTimeNow;
+  NullRecorder noRecorder;
+  EventRecorder& recorder = log_.log ? static_cast<EventRecorder&>(*log_.log) : noRecorder;
+  int status = kTroubleStatus;
+  try {
+    status = runScanTool(port, clock, {commandLine_.settings, devices_, commandLine_.scan}, streams,
+                         recorder);
+  } catch (const TerminationRequest& request) {
+    status = kSignalStatusBase + request.signal;  // a second signal: at once
+  } catch (const std::exception& e) {
+    reportException(system_, e);
+  }
+  port.closePort();
+  logEnd(status);
   if (system_.batchEnded) system_.batchEnded();
   return status;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/local_time.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_port.hpp"
 #include "support/recorder_switch.hpp"
@@ -21,6 +22,7 @@ struct BatchProgram {
   bool progress = false;            // as if standard error were a terminal
   bool blockGlyphs = true;          // as under a UTF-8 locale
   std::function<int()> stopSignal;  // none unless a test sets one
+  LocalTime startTime{2026, 12, 22, 10, 0, 0, 0, 0};
   std::string out;
   std::optional<std::string> outTrouble;  // standard output takes nothing, for this reason
   std::string err;
