@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_json.hpp"
 
-#include "app/error_recovery.hpp"
 #include "batch/response_histogram.hpp"
 #include "log/json_parts.hpp"
 #include "project_version.hpp"
 #include "protocol/reply_interpretation.hpp"
+#include "session/failure_words.hpp"
 
 namespace rs422 {
 
