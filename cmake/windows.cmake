@@ -53,7 +53,7 @@ file(GLOB RS422_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp tests/windows/*.cp
 list(FILTER RS422_UNIT_TESTS EXCLUDE REGEX
      "/(posix_serial_port|port_settings|serial_device_list|system_clock|sim_[a-z_]+|terminal|terminal_(colours|glyphs|keys|key_decoder|renderer|settings))_test\\.cpp$")
 add_executable(unit_tests ${RS422_UNIT_TESTS})
-target_link_libraries(unit_tests PRIVATE rs422_test_support rs422_windows gtest_main)
+target_link_libraries(unit_tests PRIVATE rs422_test_support rs422_report rs422_windows gtest_main)
 add_dependencies(unit_tests rs422_wine_prefix)
 gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120)
 

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "log/event_names.hpp"
+
 namespace rs422 {
 
 namespace {
@@ -44,17 +46,16 @@ bool boolMember(const JsonLine& json, std::string_view key) {
 }
 
 std::optional<Verdict> verdictOf(std::string_view name) {
-  if (name == "pass") return Verdict::pass;
-  if (name == "fail") return Verdict::fail;
-  if (name == "no reply") return Verdict::noReply;
-  if (name == "error") return Verdict::error;
+  for (Verdict v : {Verdict::pass, Verdict::fail, Verdict::noReply, Verdict::error}) {
+    if (verdictName(v) == name) return v;
+  }
   return std::nullopt;
 }
 
 std::optional<TestKind> testOf(std::string_view name) {
-  if (name == "single") return TestKind::single;
-  if (name == "repeat") return TestKind::repeat;
-  if (name == "batch") return TestKind::batch;
+  for (TestKind t : {TestKind::single, TestKind::repeat, TestKind::batch}) {
+    if (testName(t) == name) return t;
+  }
   return std::nullopt;
 }
 
