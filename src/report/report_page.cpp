@@ -14,8 +14,14 @@ namespace rs422 {
 
 namespace {
 
-// No-reply markers stand at the end of the reply wait.
+// No-reply markers stand just above the run's longest reply, or at the end of the reply
+// wait in a run without one, so that they keep the replies' scale.
 constexpr double kReplyWaitMs = 2000.0;
+
+double noReplyLevel(const RunFigures& run) {
+  if (run.tally.responses.count() == 0) return kReplyWaitMs;
+  return static_cast<double>(run.tally.responses.maximum()) * 1.1 / 1000.0;
+}
 
 std::string number(double value, int decimals) {
   char text[64];
@@ -59,10 +65,11 @@ std::string markerAt(bool marked, double y) {
 
 std::string timeRows(const RunFigures& run) {
   std::string rows = "[";
+  const double noReply = noReplyLevel(run);
   for (std::size_t i = 0; i < run.buckets.size(); ++i) {
     const BucketFigures& b = run.buckets[i];
     if (i != 0) rows += ",";
-    const double top = b.replies > 0 ? static_cast<double>(b.maximumUs) / 1000.0 : kReplyWaitMs;
+    const double top = b.replies > 0 ? static_cast<double>(b.maximumUs) / 1000.0 : noReply;
     rows += "[" + number(b.firstMs, 3) + ",";
     if (b.replies > 0) {
       rows += "[" + number(static_cast<double>(b.minimumUs) / 1000.0, 3) + "," +
@@ -72,7 +79,7 @@ std::string timeRows(const RunFigures& run) {
       rows += "null";
     }
     rows += "," + markerAt(b.failures > b.errorReplies, top);
-    rows += "," + markerAt(b.noReplies > 0, kReplyWaitMs);
+    rows += "," + markerAt(b.noReplies > 0, noReply);
     rows += "," + markerAt(b.errorReplies > 0, top);
     rows += "," + markerAt(b.late > 0, top);
     rows += "]";
@@ -224,7 +231,10 @@ std::string runSection(const RunFigures& run, std::size_t index) {
   } else {
     html += "Each point is one exchange.";
   }
-  html += " Drag to zoom, shift-drag to pan, double-click to zoom out.</p>\n";
+  html +=
+      " Failures, error replies and late replies are marked at the longest reply of their "
+      "point, no replies just above the longest reply of the run, link outages as red bands. "
+      "Drag to zoom, shift-drag to pan, double-click to zoom out.</p>\n";
   html += "<h3>Response time</h3>\n<div class=\"plot\" id=\"time-" + n + "\"></div>\n";
   html += "<h3>Pass rate over time</h3>\n<div class=\"plot small\" id=\"pass-" + n + "\"></div>\n";
   html += "<h3>Error replies</h3>\n" + errorTable(run);
@@ -271,7 +281,7 @@ constexpr std::string_view kScript = R"js(
     var colour = colours[i % colours.length];
     report.time.push(new Dygraph(document.getElementById("time-" + i), dated(run.time), {
       labels: ["time", "response", "failure", "no reply", "error reply", "late"],
-      customBars: true, labelsUTC: true, logscale: true, ylabel: "response (ms)",
+      customBars: true, labelsUTC: true, ylabel: "response (ms)", includeZero: true,
       colors: [colour, "#c0392b", "#7f8c8d", "#d35400", "#8e44ad"],
       series: { "failure": marker, "no reply": marker, "error reply": marker, "late": marker },
       drawPoints: run.time.length <= 600, pointSize: 1.5, connectSeparatedPoints: false,

@@ -34,6 +34,7 @@ standard error) or the report could not be written; 2 the command line is refuse
 
 void defineOptions(CLI::App& app, ReportOptions& options) {
   app.set_help_flag();
+  app.allow_windows_style_options(false);  // a log's path such as /tmp/run.jsonl is no option
   app.description(
       "rs422report: rs422test's exchange logs as one HTML report, with plots of "
       "every run,\nruns side by side.");

@@ -41,7 +41,11 @@ ExchangeEvent exchange(TestKind test, std::int64_t i) {
   e.attempt = test == TestKind::single ? 1 : i + 1;
   e.sent = "^BRWH1^Cb";
   e.verdict = Verdict::pass;
-  const std::uint64_t spread = (static_cast<std::uint64_t>(i) * 2654435761u) % 1500;
+  // splitmix64 of i: times that look random and are the same in every log.
+  std::uint64_t z = static_cast<std::uint64_t>(i) + 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  const std::uint64_t spread = (z ^ (z >> 31)) % 1500;
   const double micros =
       1500.0 + static_cast<double>(spread) + static_cast<double>(i % 100'000) / 1000.0;
   if (i % 50 == 49) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "report/json_line.hpp"
 #include "report/log_events.hpp"
 #include "report/log_reading.hpp"
+#include "report/report_tool.hpp"
 #include "support/synthetic_log.hpp"
 
 namespace rs422 {
@@ -206,6 +208,38 @@ TEST_F(LogFiles, ATruncatedLastLineIsPassedOverWithAWarning) {
   const std::vector<RunFigures> three = again.finish();
   ASSERT_EQ(three.size(), 1U);
   EXPECT_EQ(three[0].ending, "ran to its end");
+}
+
+TEST_F(LogFiles, TheProgramsStatusSaysWhetherTheReportWasWritten) {
+  const std::string good = file("good.jsonl", joined(logLines(10)));
+  const std::string bad = file("bad.jsonl", "not a log\n");
+  const std::string page = (directory_ / "report.html").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;  // the start of what goes to standard error
+  };
+  const Case cases[] = {
+      {{good, "-o", page}, 0, ""},
+      {{good, bad, "-o", page}, 1, "rs422report: " + bad + ":1: not an exchange log of rs422test"},
+      {{good}, 2, "rs422report: -o FILE is missing"},
+      {{"-o", page}, 2, "rs422report: no log named"},
+      {{good, "-o", page, "--colour"}, 2, "rs422report: "},
+      {{good, "-o", (directory_ / "no" / "such" / "report.html").string()}, 1, "rs422report: "},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(page);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runReportTool(c.arguments, out, err), c.status) << err.str();
+    EXPECT_EQ(err.str().rfind(c.err, 0), 0U) << err.str();
+    EXPECT_EQ(std::filesystem::exists(page), c.status == 0);
+    EXPECT_FALSE(std::filesystem::exists(page + ".part"));
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(runReportTool({"--version"}, out, err), 0);
+  EXPECT_EQ(out.str().rfind("rs422report 1.", 0), 0U);
 }
 
 }  // namespace
