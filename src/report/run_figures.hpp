@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_tally.hpp"
+#include "link/exchange_tally.hpp"
 #include "platform/local_time.hpp"
 
 namespace rs422 {
@@ -56,7 +56,7 @@ struct RunFigures {
   LocalTime start;   // the first exchange
   LocalTime end;     // the last event of the run
   std::string ending;
-  BatchTally tally;
+  ExchangeTally tally;
   std::map<std::string, std::string> errorWords;  // by code
   std::uint64_t late = 0;
   std::uint64_t linkOutages = 0;  // failures that closed the link

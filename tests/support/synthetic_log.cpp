@@ -4,7 +4,8 @@
 #include <array>
 #include <string>
 
-#include "batch/batch_tally.hpp"
+#include "batch/pass_rate.hpp"
+#include "link/exchange_tally.hpp"
 #include "project_version.hpp"
 
 namespace rs422::testing {
@@ -87,21 +88,14 @@ void writeSyntheticLog(const JsonLinesLog::LineWriter& writeLine,
   online.responseSeconds = 0.0018;
   log.linkChanged(online);
   for (const SyntheticRun& run : runs) {
-    BatchTally tally;
+    ExchangeTally tally;
     for (std::int64_t i = 0; i < run.exchanges; ++i) {
       const ExchangeEvent e = exchange(run.test, i);
       tally.count(e);
       log.exchanged(e);
     }
     if (run.test == TestKind::single) continue;
-    RepeatEndEvent end;
-    end.attempts = static_cast<std::int64_t>(tally.attempts);
-    end.passes = static_cast<std::int64_t>(tally.passes);
-    end.failures = static_cast<std::int64_t>(tally.failures);
-    end.noReplies = static_cast<std::int64_t>(tally.noReplies);
-    end.shownPassRate = "0.00";
-    end.responseMicroseconds = tally.responses.summary();
-    log.repeatEnded(end);
+    log.repeatEnded(repeatEnd(tally, passRateText(tally.passes, tally.attempts)));
   }
   log.ended(0, std::nullopt);
 }
