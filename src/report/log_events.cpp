@@ -182,7 +182,8 @@ std::optional<std::string> LogEvents::event(std::string_view kind, const LocalTi
         signalNumber ? std::optional<int>(static_cast<int>(*signalNumber)) : std::nullopt);
     return std::nullopt;
   }
-  ++unknown_;
+  // A scan's probe belongs to no run.
+  if (kind != "probe") ++unknown_;
   return std::nullopt;
 }
 
