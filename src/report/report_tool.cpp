@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/usage_message.hpp"
+#include "cli/usage_message.hpp"
 #include "project_version.hpp"
 #include "report/log_reading.hpp"
 #include "report/report_builder.hpp"
