@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_tool.hpp"
 
-
 #include "batch/batch_json.hpp"
 #include "batch/batch_run.hpp"
 #include "batch/batch_summary.hpp"
 #include "batch/junit_report.hpp"
 #include "batch/progress_line.hpp"
+#include "batch/shown_bytes.hpp"
 #include "link/on_line.hpp"
 #include "log/iso_time.hpp"
 #include "platform/shown_text.hpp"
+#include "protocol/message_framing.hpp"
 
 namespace rs422 {
 
@@ -69,6 +70,14 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
   const std::optional<LocalTime> started =
       streams.now ? std::optional<LocalTime>(streams.now()) : std::nullopt;
 
+  if (!request.settings.expect) {
+    // Without expected data a pass is the bare reply, which few controllers send.
+    const std::string reply = expectedReply(session.protocolNumber, session.addressText,
+                                            session.mnemonic, session.expectedData);
+    streams.err("rs422test: no expected data (--expect): a pass is the reply " + shownBytes(reply) +
+                "\n");
+  }
+
   ProgressLine progress(request.job.count);
   BatchHooks hooks;
   hooks.stopSignal = streams.stopSignal;
@@ -83,8 +92,8 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
       }
     };
   }
-  const BatchEnding ending =
-      runBatch({platform.port, platform.clock, recorder}, session, request.job.count, tally, hooks);
+  const BatchEnding ending = runBatch({platform.port, platform.clock, recorder}, session,
+                                      request.job.count, request.job.initTries, tally, hooks);
   if (streams.progress) streams.err(progress.erase());
 
   BatchReport report{session,
