@@ -6,9 +6,9 @@
 #include "batch/batch_summary.hpp"
 #include "batch/junit_report.hpp"
 #include "batch/progress_line.hpp"
-#include "batch/shown_bytes.hpp"
 #include "link/on_line.hpp"
 #include "log/iso_time.hpp"
+#include "log/shown_bytes.hpp"
 #include "platform/shown_text.hpp"
 #include "protocol/message_framing.hpp"
 
