@@ -57,6 +57,7 @@ struct BatchFlags {
   std::optional<std::string> junit;
   bool json = false;
   bool quiet = false;
+  std::optional<std::string> initTries;
 };
 
 // The options of a scan, as given; --json and --quiet are the batch run's.
@@ -145,6 +146,9 @@ void defineBatchOptions(CLI::App& app, BatchFlags& batch) {
       ->group(group);
   app.add_flag("--quiet", batch.quiet, "no progress line on a terminal")
       ->disable_flag_override()
+      ->group(group);
+  app.add_option("--init-tries", batch.initTries, "initialization messages to go on-line (3)")
+      ->type_name("N")
       ->group(group);
 }
 
@@ -237,12 +241,12 @@ std::string emptyPathError(const Given& given) {
 
 // The batch flags, checked, to the job; the line that refuses them, or empty.
 std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartSettings& given,
-                     BatchJob& job) {
+                     bool utf8Locale, BatchJob& job) {
   if (!flags.batch) {
     const std::pair<bool, std::string_view> batchOnly[] = {
         {flags.count.has_value(), "--count"}, {flags.minPassRate.has_value(), "--min-pass-rate"},
         {flags.json && !scan, "--json"},      {flags.junit.has_value(), "--junit"},
-        {flags.quiet && !scan, "--quiet"},
+        {flags.quiet && !scan, "--quiet"},    {flags.initTries.has_value(), "--init-tries"},
     };
     for (const auto& [given, name] : batchOnly) {
       if (given) return std::string(name) + ": only with --batch";
@@ -254,7 +258,7 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
   if (flags.count) {
     const std::optional<std::uint64_t> count = wholeNumber(*flags.count);
     if (!count || *count < 1 || *count > kMostBatchAttempts) {
-      return "--count " + *flags.count + ": not a whole number from 1 to " +
+      return "--count " + shownValue(*flags.count, utf8Locale) + ": not a whole number from 1 to " +
              std::to_string(kMostBatchAttempts);
     }
     job.count = *count;
@@ -262,10 +266,18 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
   if (flags.minPassRate) {
     const std::optional<PassRateMinimum> minimum = parsePassRate(*flags.minPassRate);
     if (!minimum) {
-      return "--min-pass-rate " + *flags.minPassRate +
+      return "--min-pass-rate " + shownValue(*flags.minPassRate, utf8Locale) +
              ": not a number from 0 to 100 with at most 6 decimals";
     }
     job.minimum = *minimum;
+  }
+  if (flags.initTries) {
+    const std::optional<std::uint64_t> tries = wholeNumber(*flags.initTries);
+    if (!tries || *tries < 1 || *tries > static_cast<std::uint64_t>(kMostInitTries)) {
+      return "--init-tries " + *flags.initTries + ": not a whole number from 1 to " +
+             std::to_string(kMostInitTries);
+    }
+    job.initTries = static_cast<int>(*tries);
   }
   if (flags.junit) {
     if (flags.junit->empty()) return "--junit: wants a file name";
@@ -343,13 +355,13 @@ std::string scanJob(const ScanFlags& flags, const Flags& all, const StartSetting
 // as "?".
 ParsedCommandLine refused(std::string error) {
   ParsedCommandLine parsed;
-  parsed.error = shownOnTerminal(std::move(error));
+  parsed.error = shownText(std::move(error));
   return parsed;
 }
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments, bool utf8Locale) {
   CLI::App app;
   Flags flags;
   defineOptions(app, flags);
@@ -365,14 +377,20 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     result.action = flags.help ? ProgramAction::showHelp : ProgramAction::showVersion;
     return parsed;
   }
-  if (std::string extra = leftOverMessage(app.remaining()); !extra.empty()) return refused(extra);
+  if (std::string extra = leftOverMessage(app.remaining(), utf8Locale); !extra.empty()) {
+    return refused(extra);
+  }
+  if (flags.list && flags.device) {
+    return refused("--list " + shownValue(*flags.device, utf8Locale) +
+                   ": --list opens no device and takes none");
+  }
   if (flags.device) {
     if (flags.given.devices[0]) return refused("DEVICE and --com1 both name the device of COM1");
     flags.given.devices[0] = GivenValue{*flags.device, "DEVICE"};
   }
 
-  if (std::string error =
-          batchJob(flags.batch, flags.list, flags.scan.scan, flags.given.settings, result.batch);
+  if (std::string error = batchJob(flags.batch, flags.list, flags.scan.scan, flags.given.settings,
+                                   utf8Locale, result.batch);
       !error.empty()) {
     return refused(error);
   }
@@ -383,7 +401,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       return refused(error);
     }
   }
-  const Given given = merged(flags.given, fromFile);
+  Given given = merged(flags.given, fromFile);
+  given.settings.utf8Locale = utf8Locale;
   if (std::string error = emptyPathError(given); !error.empty()) return refused(error);
   SessionState scratch;
   if (std::optional<std::string> error = startSession(given.settings, scratch)) {
@@ -405,6 +424,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (given.devices[i]) result.portDevices[i] = given.devices[i]->text;
   }
   if (given.log) result.logPath = given.log->text;
+  result.configPath = flags.config;
   return parsed;
 }
 

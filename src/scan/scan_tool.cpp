@@ -87,8 +87,8 @@ int runScanTool(SerialPort& port, Clock& clock, const ScanRequest& request,
                           statusOf(outcome)};
   if (outcome.end == ScanEnd::linkFailed || outcome.end == ScanEnd::stopped) {
     // A control code would act on the terminal.
-    streams.err(shownOnConsole("rs422test: " + scanEndingWords(outcome) + " after " +
-                               std::to_string(outcome.probes) + " probes") +
+    streams.err(shownText("rs422test: " + scanEndingWords(outcome) + " after " +
+                          std::to_string(outcome.probes) + " probes") +
                 "\n");
   }
   streams.out(request.job.json ? scanJson(report) + "\n" : scanText(report));

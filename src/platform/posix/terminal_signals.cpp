@@ -84,7 +84,7 @@ SignalDispositions installTerminalSignals(const TerminalUndo& undo) {
   SignalDispositions dispositions;
   std::size_t slot = 0;
   for (int signal : kTerminationSignals) {
-    install(signal, noteTermination, 0, dispositions.previous[slot++]);
+    install(signal, noteTerminationSignal, 0, dispositions.previous[slot++]);
   }
   for (int signal : kTerminalSignals) {
     install(signal, noteTerminalSignal, 0, dispositions.previous[slot++]);

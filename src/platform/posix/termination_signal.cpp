@@ -11,7 +11,7 @@ volatile std::sig_atomic_t terminationSignal = 0;
 
 }  // namespace
 
-void noteTermination(int signal) {
+void noteTerminationSignal(int signal) {
   terminationSignal = signal;
 }
 

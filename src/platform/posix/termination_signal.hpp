@@ -3,7 +3,7 @@
 // wait of the form's run to see and to end on.
 //
 //   kTerminationSignals      - the signals that ask the program to end
-//   noteTermination          - their handler: notes the signal, nothing more
+//   noteTerminationSignal          - their handler: notes the signal, nothing more
 //   pendingTerminationSignal - the termination signal noted, or 0
 //   wakingSignals            - the signals a sleep must wake for (the termination ones and
 //                              SIGWINCH), to be blocked while checking before the sleep
@@ -17,7 +17,7 @@ namespace rs422 {
 
 inline constexpr std::array<int, 3> kTerminationSignals = {SIGTERM, SIGHUP, SIGINT};
 
-void noteTermination(int signal);
+void noteTerminationSignal(int signal);
 int pendingTerminationSignal();
 sigset_t wakingSignals();
 
