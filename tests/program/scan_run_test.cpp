@@ -253,6 +253,37 @@ TEST(Scan, ASignalEndsItAfterTheProbeInFlight) {
   EXPECT_NE(p.err.find("rs422test: stopped by signal 15 after 3 probes\n"), std::string::npos);
 }
 
+// On a terminal: the line redrawn over itself after every probe, blanked at the end.
+TEST(Scan, TheProgressLineRedrawsOverItselfOnATerminalOnly) {
+  for (const bool terminal : {true, false}) {
+    ScanProgram p;
+    p.progress = terminal;
+    p.port.controller = [](const std::string& message) {
+      if (addressOf(message) != "02") return std::vector<Arrival>{};
+      return std::vector<Arrival>{{0.01, ":02"}};
+    };
+    EXPECT_EQ(p.run({"--addresses", "1-3", "--scan-links"}), 0);
+    const std::string err = p.err.substr(p.err.find('\n') + 1);  // after the plan's line
+    if (!terminal) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    EXPECT_EQ(err.rfind("\r1/144  9600,N,8 ASCII check off  address 01  answers 0  noise 0  "
+                        "0:01:12 left at most",
+                        0),
+              0U)
+        << err;
+    EXPECT_NE(err.find("\r2/144  9600,N,8 ASCII check off  address 02  answers 1  noise 0  "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("\r144/144  1200,O,7 Alt.C. check on  address 03  answers "),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.back(), '\r');
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+  }
+}
+
 TEST(Scan, EveryProbeIsLogged) {
   ScanProgram p;
   std::vector<std::string> lines;
