@@ -290,11 +290,14 @@ std::optional<bool> flagValue(const std::string& text) {
 }
 
 // --json and --quiet, checked; the line that refuses them, or empty.
-std::string outputFlags(const BatchValues& values, bool& json, bool& quiet) {
+std::string outputFlags(const BatchValues& values, bool utf8Locale, bool& json, bool& quiet) {
   for (auto [given, flag] : {std::pair{&values.json, &json}, std::pair{&values.quiet, &quiet}}) {
     if (!*given) continue;
     const std::optional<bool> on = flagValue((*given)->text);
-    if (!on) return (*given)->origin + " " + (*given)->text + ": not true or false";
+    if (!on) {
+      return (*given)->origin + " " + shownValue((*given)->text, utf8Locale) +
+             ": not true or false";
+    }
     *flag = *on;
   }
   return {};
@@ -303,21 +306,21 @@ std::string outputFlags(const BatchValues& values, bool& json, bool& quiet) {
 // The batch values, from the command line or the config file, checked, to the job; the line
 // that refuses them, or empty.
 std::string batchJob(const BatchValues& values, bool list, const StartSettings& given,
-                     BatchJob& job) {
+                     bool utf8Locale, BatchJob& job) {
   if (list) return "--list: not with --batch";
   if (given.mode) return "--mode: the form's setting; --batch runs the repeated exchange";
   if (values.count) {
     const std::optional<std::uint64_t> count = wholeNumber(values.count->text);
     if (!count || *count < 1 || *count > kMostBatchAttempts) {
-      return values.count->origin + " " + values.count->text + ": not a whole number from 1 to " +
-             std::to_string(kMostBatchAttempts);
+      return values.count->origin + " " + shownValue(values.count->text, utf8Locale) +
+             ": not a whole number from 1 to " + std::to_string(kMostBatchAttempts);
     }
     job.count = *count;
   }
   if (values.minPassRate) {
     const std::optional<PassRateMinimum> minimum = parsePassRate(values.minPassRate->text);
     if (!minimum) {
-      return values.minPassRate->origin + " " + values.minPassRate->text +
+      return values.minPassRate->origin + " " + shownValue(values.minPassRate->text, utf8Locale) +
              ": not a number from 0 to 100 with at most 6 decimals";
     }
     job.minimum = *minimum;
@@ -325,7 +328,7 @@ std::string batchJob(const BatchValues& values, bool list, const StartSettings& 
   if (values.initTries) {
     const std::optional<std::uint64_t> tries = wholeNumber(values.initTries->text);
     if (!tries || *tries < 1 || *tries > static_cast<std::uint64_t>(kMostInitTries)) {
-      return values.initTries->origin + " " + values.initTries->text +
+      return values.initTries->origin + " " + shownValue(values.initTries->text, utf8Locale) +
              ": not a whole number from 1 to " + std::to_string(kMostInitTries);
     }
     job.initTries = static_cast<int>(*tries);
@@ -334,7 +337,7 @@ std::string batchJob(const BatchValues& values, bool list, const StartSettings& 
     if (values.junit->text.empty()) return values.junit->origin + ": wants a file name";
     job.junitPath = values.junit->text;
   }
-  return outputFlags(values, job.json, job.quiet);
+  return outputFlags(values, utf8Locale, job.json, job.quiet);
 }
 
 // Seconds with at most three decimals, above 0 and not above `most`.
@@ -360,7 +363,7 @@ std::optional<float> secondsUpTo(std::string_view text, int most) {
 // The scan flags, checked, to the job; the line that refuses them, or empty. `address` is
 // the one the settings start from, for --scan-links without --addresses.
 std::string scanJob(const ScanFlags& flags, const Flags& all, const Given& merged, int address,
-                    ScanJob& job) {
+                    bool utf8Locale, ScanJob& job) {
   const StartSettings& given = all.given.settings;
   if (!flags.scan) {
     const std::pair<bool, std::string_view> scanOnly[] = {
@@ -379,7 +382,9 @@ std::string scanJob(const ScanFlags& flags, const Flags& all, const Given& merge
   if (given.mode) return "--mode: the form's setting; --scan sends initializations only";
   if (flags.addresses) {
     AddressList list = parseAddressList(*flags.addresses);
-    if (!list.error.empty()) return "--addresses " + *flags.addresses + ": " + list.error;
+    if (!list.error.empty()) {
+      return "--addresses " + shownValue(*flags.addresses, utf8Locale) + ": " + list.error;
+    }
     job.addresses = std::move(list.addresses);
   } else if (flags.links) {
     job.addresses = {address};
@@ -389,27 +394,27 @@ std::string scanJob(const ScanFlags& flags, const Flags& all, const Given& merge
   if (flags.probeWait) {
     const std::optional<float> seconds = secondsUpTo(*flags.probeWait, 2);
     if (!seconds) {
-      return "--probe-wait " + *flags.probeWait +
+      return "--probe-wait " + shownValue(*flags.probeWait, utf8Locale) +
              ": not seconds above 0 and up to the 2 s reply limit, at most 3 decimals";
     }
     job.probeWaitSeconds = *seconds;
   }
   job.links = flags.links;
   job.first = flags.first;
-  return outputFlags(merged.batch, job.json, job.quiet);
+  return outputFlags(merged.batch, utf8Locale, job.json, job.quiet);
 }
 
 // A refusal is one line for the terminal: a control code that an argument brought in shows
 // as "?".
 ParsedCommandLine refused(std::string error) {
   ParsedCommandLine parsed;
-  parsed.error = shownOnTerminal(std::move(error));
+  parsed.error = shownText(std::move(error));
   return parsed;
 }
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments, bool utf8Locale) {
   CLI::App app;
   Flags flags;
   defineOptions(app, flags);
@@ -425,7 +430,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     result.action = flags.help ? ProgramAction::showHelp : ProgramAction::showVersion;
     return parsed;
   }
-  if (std::string extra = leftOverMessage(app.remaining()); !extra.empty()) return refused(extra);
+  if (std::string extra = leftOverMessage(app.remaining(), utf8Locale); !extra.empty()) {
+    return refused(extra);
+  }
+  if (flags.list && flags.device) {
+    return refused("--list " + shownValue(*flags.device, utf8Locale) +
+                   ": --list opens no device and takes none");
+  }
   if (flags.device) {
     if (flags.given.devices[0]) return refused("DEVICE and --com1 both name the device of COM1");
     flags.given.devices[0] = GivenValue{*flags.device, "DEVICE"};
@@ -442,10 +453,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       return refused(error);
     }
   }
-  const Given given = merged(flags.given, fromFile);
+  Given given = merged(flags.given, fromFile);
+  given.settings.utf8Locale = utf8Locale;
   if (std::string error = emptyPathError(given); !error.empty()) return refused(error);
   if (flags.batch.batch) {
-    if (std::string error = batchJob(given.batch, flags.list, flags.given.settings, result.batch);
+    if (std::string error =
+            batchJob(given.batch, flags.list, flags.given.settings, utf8Locale, result.batch);
         !error.empty()) {
       return refused(error);
     }
@@ -456,7 +469,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   // The form's test has let it through: a number from 1 to 99.
   const auto address = static_cast<int>(std::lround(numberFromText(scratch.addressText)));
-  if (std::string error = scanJob(flags.scan, flags, given, address, result.scan); !error.empty()) {
+  if (std::string error = scanJob(flags.scan, flags, given, address, utf8Locale, result.scan);
+      !error.empty()) {
     return refused(error);
   }
 
@@ -469,6 +483,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (given.devices[i]) result.portDevices[i] = given.devices[i]->text;
   }
   if (given.log) result.logPath = given.log->text;
+  result.configPath = flags.config;
   return parsed;
 }
 
