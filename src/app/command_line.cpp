@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -47,6 +48,7 @@ struct Given {
   StartSettings settings;
   std::array<std::optional<GivenValue>, 4> devices;
   std::optional<GivenValue> log;
+  std::optional<GivenValue> csv;
 };
 
 // The options of a batch run, as given.
@@ -55,6 +57,7 @@ struct BatchFlags {
   std::optional<std::string> count;
   std::optional<std::string> minPassRate;
   std::optional<std::string> junit;
+  std::optional<std::string> report;
   bool json = false;
   bool quiet = false;
   std::optional<std::string> initTries;
@@ -106,6 +109,7 @@ std::optional<GivenValue>* fieldNamed(Given& given, std::string_view name) {
     if (deviceName(i) == name) return &given.devices[i];
   }
   if (name == "log") return &given.log;
+  if (name == "csv") return &given.csv;
   return nullptr;
 }
 
@@ -124,7 +128,7 @@ CLI::Option* addValue(CLI::App& app, std::string_view name, std::optional<GivenV
 
 constexpr std::string_view kConfigFileHelp =
     R"(The config file holds NAME = VALUE lines, NAME an option above without its
-dashes (port, baud, ..., com1, log); ";" or "#" begins a comment; a value with
+dashes (port, baud, ..., com1, log, csv); ";" or "#" begins a comment; a value with
 spaces goes in quotes. Options on the command line win over the file.)";
 
 void defineBatchOptions(CLI::App& app, BatchFlags& batch) {
@@ -142,6 +146,9 @@ void defineBatchOptions(CLI::App& app, BatchFlags& batch) {
       ->disable_flag_override()
       ->group(group);
   app.add_option("--junit", batch.junit, "write a JUnit XML report to FILE")
+      ->type_name("FILE")
+      ->group(group);
+  app.add_option("--report", batch.report, "write the run's HTML report to FILE")
       ->type_name("FILE")
       ->group(group);
   app.add_flag("--quiet", batch.quiet, "no progress line on a terminal")
@@ -192,6 +199,8 @@ void defineOptions(CLI::App& app, Flags& flags, const SystemHelp& help = kPosixH
       ->type_name("FILE");
   addValue(app, "log", flags.given.log, "append a JSON line for every event to FILE")
       ->type_name("FILE");
+  addValue(app, "csv", flags.given.csv, "write a CSV row for every exchange to FILE")
+      ->type_name("FILE");
   for (const SettingOption& setting : kSettingOptions) {
     addValue(app, setting.name, flags.given.settings.*setting.field, setting.description)
         ->type_name(std::string(setting.typeName))
@@ -228,6 +237,7 @@ Given merged(Given flags, const Given& file) {
   for (std::size_t i = 0; i < flags.devices.size(); ++i)
     fillFrom(flags.devices[i], file.devices[i]);
   fillFrom(flags.log, file.log);
+  fillFrom(flags.csv, file.csv);
   return flags;
 }
 
@@ -235,7 +245,30 @@ std::string emptyPathError(const Given& given) {
   for (const std::optional<GivenValue>& device : given.devices) {
     if (device && device->text.empty()) return device->origin + ": wants a device path";
   }
-  if (given.log && given.log->text.empty()) return given.log->origin + ": wants a file name";
+  for (const std::optional<GivenValue>* file : {&given.log, &given.csv}) {
+    if (*file && (*file)->text.empty()) return (*file)->origin + ": wants a file name";
+  }
+  return {};
+}
+
+// Two outputs on one file would write over each other: the log, the CSV file and the batch
+// run's reports each need a file of their own.
+std::string sameFileError(const Given& given, const BatchJob& job) {
+  std::vector<std::pair<std::string, std::string>> outputs;  // option, path
+  if (given.log) outputs.emplace_back(given.log->origin, given.log->text);
+  if (given.csv) outputs.emplace_back(given.csv->origin, given.csv->text);
+  if (job.junitPath) outputs.emplace_back("--junit", *job.junitPath);
+  if (job.reportPath) outputs.emplace_back("--report", *job.reportPath);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+      const std::filesystem::path a = std::filesystem::path(outputs[i].second).lexically_normal();
+      const std::filesystem::path b = std::filesystem::path(outputs[j].second).lexically_normal();
+      if (a == b) {
+        return outputs[j].first + " " + outputs[j].second + ": the same file as " +
+               outputs[i].first;
+      }
+    }
+  }
   return {};
 }
 
@@ -244,9 +277,10 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
                      BatchJob& job) {
   if (!flags.batch) {
     const std::pair<bool, std::string_view> batchOnly[] = {
-        {flags.count.has_value(), "--count"}, {flags.minPassRate.has_value(), "--min-pass-rate"},
-        {flags.json && !scan, "--json"},      {flags.junit.has_value(), "--junit"},
-        {flags.quiet && !scan, "--quiet"},    {flags.initTries.has_value(), "--init-tries"},
+        {flags.count.has_value(), "--count"},   {flags.minPassRate.has_value(), "--min-pass-rate"},
+        {flags.json && !scan, "--json"},        {flags.junit.has_value(), "--junit"},
+        {flags.quiet && !scan, "--quiet"},      {flags.initTries.has_value(), "--init-tries"},
+        {flags.report.has_value(), "--report"},
     };
     for (const auto& [given, name] : batchOnly) {
       if (given) return std::string(name) + ": only with --batch";
@@ -282,6 +316,10 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
   if (flags.junit) {
     if (flags.junit->empty()) return "--junit: wants a file name";
     job.junitPath = *flags.junit;
+  }
+  if (flags.report) {
+    if (flags.report->empty()) return "--report: wants a file name";
+    job.reportPath = *flags.report;
   }
   job.json = flags.json;
   job.quiet = flags.quiet;
@@ -397,6 +435,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   const Given given = merged(flags.given, fromFile);
   if (std::string error = emptyPathError(given); !error.empty()) return refused(error);
+  if (std::string error = sameFileError(given, result.batch); !error.empty()) return refused(error);
+  if (given.csv && (flags.scan.scan || flags.list)) {
+    return refused(given.csv->origin + ": not with " + (flags.list ? "--list" : "--scan"));
+  }
   SessionState scratch;
   if (std::optional<std::string> error = startSession(given.settings, scratch)) {
     return refused(*error);
@@ -417,6 +459,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (given.devices[i]) result.portDevices[i] = given.devices[i]->text;
   }
   if (given.log) result.logPath = given.log->text;
+  if (given.csv) result.csvPath = given.csv->text;
   return parsed;
 }
 
