@@ -251,30 +251,9 @@ std::string emptyPathError(const Given& given) {
   return {};
 }
 
-// Two outputs on one file would write over each other: the log, the CSV file and the batch
-// run's reports each need a file of their own.
-std::string sameFileError(const Given& given, const BatchJob& job) {
-  std::vector<std::pair<std::string, std::string>> outputs;  // option, path
-  if (given.log) outputs.emplace_back(given.log->origin, given.log->text);
-  if (given.csv) outputs.emplace_back(given.csv->origin, given.csv->text);
-  if (job.junitPath) outputs.emplace_back("--junit", *job.junitPath);
-  if (job.reportPath) outputs.emplace_back("--report", *job.reportPath);
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-      const std::filesystem::path a = std::filesystem::path(outputs[i].second).lexically_normal();
-      const std::filesystem::path b = std::filesystem::path(outputs[j].second).lexically_normal();
-      if (a == b) {
-        return outputs[j].first + " " + outputs[j].second + ": the same file as " +
-               outputs[i].first;
-      }
-    }
-  }
-  return {};
-}
-
 // The batch flags, checked, to the job; the line that refuses them, or empty.
 std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartSettings& given,
-                     BatchJob& job) {
+                     bool utf8Locale, BatchJob& job) {
   if (!flags.batch) {
     const std::pair<bool, std::string_view> batchOnly[] = {
         {flags.count.has_value(), "--count"},   {flags.minPassRate.has_value(), "--min-pass-rate"},
@@ -292,7 +271,7 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
   if (flags.count) {
     const std::optional<std::uint64_t> count = wholeNumber(*flags.count);
     if (!count || *count < 1 || *count > kMostBatchAttempts) {
-      return "--count " + *flags.count + ": not a whole number from 1 to " +
+      return "--count " + shownValue(*flags.count, utf8Locale) + ": not a whole number from 1 to " +
              std::to_string(kMostBatchAttempts);
     }
     job.count = *count;
@@ -300,7 +279,7 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
   if (flags.minPassRate) {
     const std::optional<PassRateMinimum> minimum = parsePassRate(*flags.minPassRate);
     if (!minimum) {
-      return "--min-pass-rate " + *flags.minPassRate +
+      return "--min-pass-rate " + shownValue(*flags.minPassRate, utf8Locale) +
              ": not a number from 0 to 100 with at most 6 decimals";
     }
     job.minimum = *minimum;
@@ -393,13 +372,13 @@ std::string scanJob(const ScanFlags& flags, const Flags& all, const StartSetting
 // as "?".
 ParsedCommandLine refused(std::string error) {
   ParsedCommandLine parsed;
-  parsed.error = shownOnTerminal(std::move(error));
+  parsed.error = shownText(std::move(error));
   return parsed;
 }
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments, bool utf8Locale) {
   CLI::App app;
   Flags flags;
   defineOptions(app, flags);
@@ -415,14 +394,20 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     result.action = flags.help ? ProgramAction::showHelp : ProgramAction::showVersion;
     return parsed;
   }
-  if (std::string extra = leftOverMessage(app.remaining()); !extra.empty()) return refused(extra);
+  if (std::string extra = leftOverMessage(app.remaining(), utf8Locale); !extra.empty()) {
+    return refused(extra);
+  }
+  if (flags.list && flags.device) {
+    return refused("--list " + shownValue(*flags.device, utf8Locale) +
+                   ": --list opens no device and takes none");
+  }
   if (flags.device) {
     if (flags.given.devices[0]) return refused("DEVICE and --com1 both name the device of COM1");
     flags.given.devices[0] = GivenValue{*flags.device, "DEVICE"};
   }
 
-  if (std::string error =
-          batchJob(flags.batch, flags.list, flags.scan.scan, flags.given.settings, result.batch);
+  if (std::string error = batchJob(flags.batch, flags.list, flags.scan.scan, flags.given.settings,
+                                   utf8Locale, result.batch);
       !error.empty()) {
     return refused(error);
   }
@@ -433,9 +418,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       return refused(error);
     }
   }
-  const Given given = merged(flags.given, fromFile);
+  Given given = merged(flags.given, fromFile);
+  given.settings.utf8Locale = utf8Locale;
   if (std::string error = emptyPathError(given); !error.empty()) return refused(error);
-  if (std::string error = sameFileError(given, result.batch); !error.empty()) return refused(error);
   if (given.csv && (flags.scan.scan || flags.list)) {
     return refused(given.csv->origin + ": not with " + (flags.list ? "--list" : "--scan"));
   }
@@ -460,6 +445,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (given.log) result.logPath = given.log->text;
   if (given.csv) result.csvPath = given.csv->text;
+  result.configPath = flags.config;
   return parsed;
 }
 

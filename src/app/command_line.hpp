@@ -31,6 +31,7 @@ struct CommandLine {
   std::array<std::optional<std::string>, 4> portDevices;
   std::optional<std::string> logPath;
   std::optional<std::string> csvPath;  // the form's or the batch run's exchanges as CSV
+  std::optional<std::string> configPath;
   BatchJob batch;  // runBatch: the count, the minimum pass rate, the outputs
   ScanJob scan;    // runScan: the addresses, the link settings, the probe wait, the outputs
 };
@@ -40,7 +41,9 @@ struct ParsedCommandLine {
   std::string error;  // empty when the arguments are good
 };
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// A value echoed in a refusal is cut with "…" after it when `utf8Locale`, else "...".
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                                   bool utf8Locale = false);
 
 std::string commandLineHelp(const SystemHelp& help = kPosixHelp);
 // "rs422test 1.0.0"

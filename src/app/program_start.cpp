@@ -6,12 +6,15 @@
 #include <utility>
 
 #include "app/command_line.hpp"
+#include "app/file_uses.hpp"
 #include "app/tool_run.hpp"
 #include "batch/report_file.hpp"
 #include "log/csv_log.hpp"
 #include "log/json_lines_log.hpp"
 #include "log/log_file.hpp"
 #include "log/whole_file.hpp"
+#include "platform/shown_text.hpp"
+#include "platform/termination.hpp"
 #include "project_version.hpp"
 #include "report/report_builder.hpp"
 #include "report/report_page.hpp"
@@ -26,12 +29,12 @@ constexpr int kUsageStatus = 2;
 constexpr int kTroubleStatus = 1;  // no terminal, or an unexpected exception
 
 int usageError(const ProgramSystem& system, const std::string& line) {
-  system.err("rs422test: " + line + " (see --help)\n");
+  system.err("rs422test: " + shownText(line) + " (see --help)\n");
   return kUsageStatus;
 }
 
 void reportException(const ProgramSystem& system, const std::exception& e) {
-  system.err("rs422test: " + std::string(e.what()) + "\n");
+  system.err("rs422test: " + shownText(e.what()) + "\n");
 }
 
 // What the run writes as it goes: the log of --log, the CSV file of --csv and the batch
@@ -42,7 +45,7 @@ struct RunLog {
   std::optional<JsonLinesLog> log;
   std::unique_ptr<WholeFile> csvFile;
   std::optional<CsvLog> csv;
-  std::unique_ptr<WholeFile> reportFile;
+  std::unique_ptr<ReportFile> reportFile;
   ReportBuilder reportBuilder;
   std::optional<ReportRecorder> report;
   RecorderFanOut all;
@@ -75,22 +78,27 @@ class Run {
 
 // --help, --version and --list print and end; nothing else does.
 std::optional<int> Run::printedAndDone() const {
+  std::string text;
   switch (commandLine_.action) {
     case ProgramAction::showHelp:
-      system_.out(commandLineHelp(system_.help));
-      return 0;
+      text = commandLineHelp(system_.help);
+      break;
     case ProgramAction::showVersion:
-      system_.out(versionLine() + "\n");
-      return 0;
+      text = versionLine() + "\n";
+      break;
     case ProgramAction::listDevices:
-      system_.out(system_.deviceList());
-      return 0;
+      text = system_.deviceList();
+      break;
     case ProgramAction::runForm:
     case ProgramAction::runBatch:
     case ProgramAction::runScan:
-      break;
+      return std::nullopt;
   }
-  return std::nullopt;
+  if (const std::optional<std::string> trouble = system_.out(text)) {
+    system_.err("rs422test: standard output: " + *trouble + "\n");
+    return kTroubleStatus;
+  }
+  return 0;
 }
 
 // The option and the reason when a file named cannot be opened.
@@ -115,7 +123,7 @@ std::optional<std::string> Run::openLog() {
   }
   const std::optional<std::string>& reportPath = commandLine_.batch.reportPath;
   if (reportPath && commandLine_.action == ProgramAction::runBatch) {
-    log_.reportFile = WholeFile::create(*reportPath, error);
+    log_.reportFile = ReportFile::create(*reportPath, error);
     if (!log_.reportFile) return "--report " + error;
     log_.report.emplace(log_.reportBuilder, system_.localTimeNow,
                         commandLine_.logPath ? *commandLine_.logPath : "rs422test --batch");
@@ -147,14 +155,14 @@ int Run::finishOutputs(int status, bool failsTheRun) {
     ReportSources sources;
     sources.logs = {commandLine_.logPath ? *commandLine_.logPath : "rs422test --batch"};
     sources.generator = versionLine();
-    std::optional<std::string> trouble =
-        log_.reportFile->write(reportPage(log_.reportBuilder.finish(), sources));
-    if (std::optional<std::string> finished = log_.reportFile->finish(); !trouble) {
-      trouble = finished;
+    if (std::optional<std::string> trouble =
+            log_.reportFile->write(reportPage(log_.reportBuilder.finish(), sources))) {
+      troubles.push_back("--report " + *trouble);
     }
-    if (trouble) troubles.push_back("--report " + *trouble);
   }
-  for (const std::string& trouble : troubles) system_.err("rs422test: " + trouble + "\n");
+  for (const std::string& trouble : troubles) {
+    system_.err(shownText("rs422test: " + trouble) + "\n");
+  }
   if (!troubles.empty() && failsTheRun && status == 0) status = kTroubleStatus;
   logEnd(status);
   return status;
@@ -167,11 +175,14 @@ void Run::logEnd(int status) {
 
 int Run::start() {
   if (const std::optional<int> status = printedAndDone()) return *status;
-  if (const std::optional<std::string> error = openLog()) return usageError(system_, *error);
   for (int n = 1; n <= 4; ++n) {
     const auto index = static_cast<std::size_t>(n - 1);
     devices_[index] = system_.portDevice(n, commandLine_.portDevices[index]);
   }
+  if (const std::string refusal = fileUseRefusal(commandLine_, devices_); !refusal.empty()) {
+    return usageError(system_, refusal);
+  }
+  if (const std::optional<std::string> error = openLog()) return usageError(system_, *error);
   switch (commandLine_.action) {
     case ProgramAction::runBatch:
       return runBatchMode();
@@ -246,6 +257,13 @@ int Run::runBatchMode() {
   }
   port.closePort();
   status = finishOutputs(status, true);
+  if (log_.log) {
+    // Only the end line can have stopped the log here: the run took every earlier notice.
+    if (const std::string notice = log_.log->takeNotice(); !notice.empty()) {
+      system_.err(shownText("rs422test: " + notice) + "\n");
+      if (status == 0) status = kTroubleStatus;
+    }
+  }
   if (system_.batchEnded) system_.batchEnded();
   return status;
 }
@@ -268,6 +286,8 @@ int Run::runScanMode() {
   try {
     status = runScanTool(port, clock, {commandLine_.settings, devices_, commandLine_.scan}, streams,
                          recorder);
+  } catch (const TerminationRequest& request) {
+    status = kSignalStatusBase + request.signal;  // a second signal: at once
   } catch (const std::exception& e) {
     reportException(system_, e);
   }
@@ -281,7 +301,8 @@ int Run::runScanMode() {
 
 int runProgram(const std::vector<std::string>& arguments, const ProgramSystem& system) {
   try {
-    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    const ParsedCommandLine parsed =
+        parseCommandLine(arguments, system.blockGlyphs && system.blockGlyphs());
     if (!parsed.error.empty()) return usageError(system, parsed.error);
     Run run(parsed.commandLine, system);
     return run.start();

@@ -85,7 +85,10 @@ struct FakeSystem {
     system.batchEnded = [this] { made.push_back("ended"); };
     system.errorIsTerminal = errorIsTerminal;
     system.blockGlyphs = [] { return false; };
-    system.out = [this](std::string_view text) { out += text; };
+    system.out = [this](std::string_view text) {
+      out += text;
+      return std::optional<std::string>();
+    };
     system.err = [this](std::string_view text) { err += text; };
     system.help = kWindowsHelp;
     return runProgram(arguments, system);
@@ -343,9 +346,10 @@ TEST(ProgramStart, TheReportAndTheCsvFileAreRefusedBeforeAnythingIsMade) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--report", "r.html"}, "rs422test: --report: only with --batch (see --help)\n"},
       {{"--batch", "--csv", log.path(), "--log", log.path()},
-       "rs422test: --csv " + log.path() + ": the same file as --log (see --help)\n"},
+       "rs422test: --log " + log.path() + " and --csv " + log.path() +
+           ": the same file (see --help)\n"},
       {{"--batch", "--junit", "a/../r.xml", "--report", "r.xml"},
-       "rs422test: --report r.xml: the same file as --junit (see --help)\n"},
+       "rs422test: --junit a/../r.xml and --report r.xml: the same file (see --help)\n"},
       {{"--scan", "--csv", "x.csv"}, "rs422test: --csv: not with --scan (see --help)\n"},
       {{"--batch", "--report", missing + ".html"},
        "rs422test: --report " + missing + ".html: No such file or directory (see --help)\n"},

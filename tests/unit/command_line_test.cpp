@@ -147,6 +147,8 @@ TEST(CommandLine, ARefusedArgumentIsOneLineNamingItAndTheReason) {
       {{"--quiet"}, "--quiet: only with --batch"},
       {{"--batch=yes"}, "--batch: takes no value"},
       {{"--batch", "--list"}, "--list: not with --batch"},
+      {{"--list", "/dev/foo"}, "--list /dev/foo: --list opens no device and takes none"},
+      {{"/dev/tty\x1B[2J", "extra\x9B"}, "extra?: unexpected argument"},
       {{"--batch", "--mode", "repeat"},
        "--mode: the form's setting; --batch runs the repeated exchange"},
       {{"--batch", "--count", "0"}, "--count 0: not a whole number from 1 to 9223372036854775807"},
@@ -173,6 +175,12 @@ TEST(CommandLine, ARefusedArgumentIsOneLineNamingItAndTheReason) {
     const ParsedCommandLine parsed = parseCommandLine(c.arguments);
     EXPECT_EQ(parsed.error, c.line);
   }
+  // A long value echoed is cut, with the locale's ellipsis.
+  const Arguments longCount{"--batch", "--count", std::string(90, '9')};
+  const std::string why = ": not a whole number from 1 to 9223372036854775807";
+  EXPECT_EQ(parseCommandLine(longCount).error, "--count " + std::string(80, '9') + "..." + why);
+  EXPECT_EQ(parseCommandLine(longCount, true).error,
+            "--count " + std::string(80, '9') + "\xE2\x80\xA6" + why);
 }
 
 TEST(CommandLine, HelpVersionAndListAreActions) {
