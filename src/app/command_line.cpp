@@ -470,8 +470,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments, bo
   Given given = merged(flags.given, fromFile);
   given.settings.utf8Locale = utf8Locale;
   if (std::string error = emptyPathError(given); !error.empty()) return refused(error);
+  // A scan makes no exchange: --csv is refused with it, a config file's csv left for the form
+  // and batch runs.
   if (given.csv && (flags.scan.scan || flags.list)) {
-    return refused(given.csv->origin + ": not with " + (flags.list ? "--list" : "--scan"));
+    if (flags.given.csv) {
+      return refused(given.csv->origin + ": not with " + (flags.list ? "--list" : "--scan"));
+    }
+    given.csv.reset();
   }
   if (flags.batch.batch) {
     if (std::string error =
