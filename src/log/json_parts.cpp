@@ -2,6 +2,7 @@
 #include "log/json_parts.hpp"
 
 #include "log/json_text.hpp"
+#include "session/failure_words.hpp"
 
 namespace rs422 {
 
@@ -43,6 +44,15 @@ JsonObject responseObject(const ResponseSummary& r) {
       .integer("p99", r.percentile99)
       .integer("max", r.maximum);
   return times;
+}
+
+JsonObject failureObject(const PlatformFailure& failure) {
+  JsonObject object;
+  object.integer("number", failure.number())
+      .text("name", failureEvent(failure).words)
+      .text("device", failure.device())
+      .text("reason", failure.reason());
+  return object;
 }
 
 }  // namespace rs422
