@@ -7,7 +7,7 @@
 
 #include "app/command_line.hpp"
 #include "app/file_uses.hpp"
-#include "app/tool_run.hpp"
+#include "app/form_run.hpp"
 #include "batch/report_file.hpp"
 #include "log/json_lines_log.hpp"
 #include "log/log_file.hpp"
@@ -145,8 +145,8 @@ int Run::runForm() {
   logStart();
   int status = 0;
   try {
-    status =
-        runTool({console, *terminal, port, clock, *terminal}, {commandLine_.settings, log_.get()});
+    status = rs422::runForm({console, *terminal, port, clock, *terminal},
+                            {commandLine_.settings, log_.get()});
   } catch (const std::exception& e) {
     port.closePort();
     terminal->restore();

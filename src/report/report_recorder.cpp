@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "protocol/message_framing.hpp"
+
 namespace rs422 {
 
 ReportRecorder::ReportRecorder(ReportBuilder& builder, LocalTimeSource now, std::string source)
@@ -11,10 +13,10 @@ ReportRecorder::ReportRecorder(ReportBuilder& builder, LocalTimeSource now, std:
 void ReportRecorder::started(std::string_view version, const SessionState& s,
                              const std::array<std::string, 4>& devices) {
   devices_ = devices;
-  builder_.sessionStarted(now_(), source_, version,
-                          settingsSummary(s.protocolNumber == 1 ? "ASCII" : "Alt.C.",
-                                          s.blockCheckOn == 0 ? "off" : "on", s.addressText,
-                                          s.commandLetter, s.mnemonic, s.dataValueText));
+  builder_.sessionStarted(
+      now_(), source_, version,
+      settingsSummary(protocolName(s.protocolNumber), s.blockCheckOn == 0 ? "off" : "on",
+                      s.addressText, s.commandLetter, s.mnemonic, s.dataValueText));
 }
 
 void ReportRecorder::ended(int status, std::optional<int> signal) {
