@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "platform/port_settings.hpp"
 #include "protocol/message_framing.hpp"
 
 namespace rs422 {
@@ -25,11 +26,8 @@ void ReportRecorder::ended(int status, std::optional<int> signal) {
 
 void ReportRecorder::linkChanged(const LinkEvent& event) {
   const std::string_view port = event.portSettings;
-  std::string device;
-  if (port.size() >= 4 && port[3] >= '1' && port[3] <= '4') {
-    device = devices_[static_cast<std::size_t>(port[3] - '1')];
-  }
-  builder_.linkChanged(now_(), event.goingOnLine, event.answered, port, device);
+  builder_.linkChanged(now_(), event.goingOnLine, event.answered, port,
+                       deviceOfPort(devices_, port.substr(0, port.find(':'))));
 }
 
 void ReportRecorder::exchanged(const ExchangeEvent& event) {
