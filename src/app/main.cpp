@@ -54,7 +54,12 @@ int main(int argc, char** argv) {
     return port.emplace([devices](int n) { return devices[static_cast<std::size_t>(n - 1)]; });
   };
   system.clock = [&clock]() -> Clock& { return clock.emplace(); };
-  system.terminal = [&terminal](SerialPort&) -> FormTerminal& { return terminal.emplace(); };
+  // The terminal's waits for a key end on the port's received bytes too.
+  system.terminal = [&terminal, &port]() -> FormTerminal& {
+    TerminalSetup setup = TerminalSetup::fromEnvironment();
+    setup.portDescriptor = [&port] { return port ? port->descriptor() : -1; };
+    return terminal.emplace(std::move(setup));
+  };
   system.installBatchSignals = installBatchSignals;
   system.batchStopSignal = batchStopSignal;
   system.errorIsTerminal = isatty(STDERR_FILENO) == 1;

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   };
   system.clock = [&clock]() -> Clock& { return clock.emplace(); };
   // The console's waits for a key end on the port's received bytes too.
-  system.terminal = [&console, &port](SerialPort&) -> FormTerminal& {
+  system.terminal = [&console, &port]() -> FormTerminal& {
     return console.emplace([&port] { return port->receiveEvent(); });
   };
   system.installBatchSignals = installBatchSignals;

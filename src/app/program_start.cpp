@@ -197,7 +197,7 @@ int Run::runForm() {
   SerialPort& port = system_.port(devices_);
   FormTerminal* terminal = nullptr;
   try {
-    terminal = &system_.terminal(port);
+    terminal = &system_.terminal();
   } catch (const std::exception& e) {
     reportException(system_, e);
     return kTroubleStatus;

@@ -37,11 +37,12 @@ struct ProgramSystem {
   LocalTimeSource localTimeNow;
   // The objects of the run, made when it first needs them and kept by the caller, which
   // outlives the run: the port over the four devices (it opens one only when asked to), the
-  // clock, and the terminal taken over for the form, which also waits on the port. The
-  // terminal throws a std::exception with words for the user when there is none.
+  // clock, and the terminal taken over for the form, which waits for a key or that port's
+  // bytes in its system's own way (made after the port). The terminal throws a
+  // std::exception with words for the user when there is none.
   std::function<SerialPort&(const PortDevices& devices)> port;
   std::function<Clock&()> clock;
-  std::function<FormTerminal&(SerialPort& port)> terminal;
+  std::function<FormTerminal&()> terminal;
   // A batch run's stop requests: installed as it starts, then the signal noted (or 0);
   // `batchEnded` (may be empty) once its summary and reports are written.
   std::function<void()> installBatchSignals;

@@ -2,8 +2,9 @@
 // The polled keyboard.
 //
 //   pollKey       - never waits: "", one character, or "\0" and the PC scan code
-//   waitForInput  - sleeps until a key may be waiting, `alsoReadable` (a descriptor, or -1)
-//                   turns readable, or `timeoutSeconds` pass (negative: no limit)
+//   waitForInput  - sleeps until a key may be waiting, the open port has received bytes
+//                   (with `alsoPort`), or `timeoutSeconds` pass (negative: no limit); each
+//                   system's keyboard knows how to wait on its port
 #pragma once
 
 #include <string>
@@ -33,7 +34,7 @@ class Keyboard {
  public:
   virtual ~Keyboard() = default;
   virtual std::string pollKey() = 0;
-  virtual void waitForInput(int alsoReadable, double timeoutSeconds) = 0;
+  virtual void waitForInput(bool alsoPort, double timeoutSeconds) = 0;
 };
 
 }  // namespace rs422

@@ -11,7 +11,6 @@
 //   closePort      - drains output (bounded), drops the control lines, releases the device
 //   isOpen         - whether the port is open
 //   waitForData    - sleeps until a byte waits or `seconds` pass; returns at once if one waits
-//   pollDescriptor - a descriptor that turns readable when the device has bytes; -1 if closed
 //   pullReceived   - moves what the device holds into the receive queue (an idle wake-up)
 #pragma once
 
@@ -35,7 +34,6 @@ class SerialPort {
   virtual void closePort() = 0;
   virtual bool isOpen() const = 0;
   virtual void waitForData(double seconds) = 0;
-  virtual int pollDescriptor() const = 0;
   virtual void pullReceived() = 0;
 };
 

@@ -5,8 +5,7 @@ namespace rs422 {
 
 void idleUntilInput(Context& ctx) {
   ctx.display.present(ctx.console, true);
-  const int portDescriptor = ctx.port.isOpen() ? ctx.port.pollDescriptor() : -1;
-  ctx.keyboard.waitForInput(portDescriptor, -1.0);
+  ctx.keyboard.waitForInput(ctx.port.isOpen(), -1.0);
   if (ctx.port.isOpen()) guarded(ctx, [&] { ctx.port.pullReceived(); });
 }
 
@@ -23,7 +22,7 @@ std::string waitForKeyOnly(Context& ctx) {
     std::string key = ctx.keyboard.pollKey();
     if (!key.empty()) return key;
     ctx.display.present(ctx.console, true);
-    ctx.keyboard.waitForInput(-1, -1.0);
+    ctx.keyboard.waitForInput(false, -1.0);
   }
 }
 

@@ -31,8 +31,8 @@ class FakeTerminal final : public FormTerminal {
   explicit FakeTerminal(testing::FakeKeyboard& keyboard) : keyboard_(keyboard) {}
   void present(const Console&, bool) override {}
   std::string pollKey() override { return keyboard_.pollKey(); }
-  void waitForInput(int alsoReadable, double timeoutSeconds) override {
-    keyboard_.waitForInput(alsoReadable, timeoutSeconds);
+  void waitForInput(bool alsoPort, double timeoutSeconds) override {
+    keyboard_.waitForInput(alsoPort, timeoutSeconds);
   }
   void restore() override { ++restores; }
   void restoreCleared(int foreground, int background) override {
@@ -75,7 +75,7 @@ struct FakeSystem {
       made.push_back("clock");
       return clock;
     };
-    system.terminal = [this](SerialPort&) -> FormTerminal& {
+    system.terminal = [this]() -> FormTerminal& {
       made.push_back("terminal");
       if (noTerminal) throw std::runtime_error(*noTerminal);
       return terminal;

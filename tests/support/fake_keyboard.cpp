@@ -14,7 +14,7 @@ std::string FakeKeyboard::pollKey() {
   return key;
 }
 
-void FakeKeyboard::waitForInput(int alsoReadable, double timeoutSeconds) {
+void FakeKeyboard::waitForInput(bool alsoPort, double timeoutSeconds) {
   if (!keys_.empty() && keys_.front().at <= clock_.now()) return;
   if (keys_.empty() && !checkpoints_.empty()) {
     auto checkpoint = std::move(checkpoints_.front());
@@ -24,7 +24,7 @@ void FakeKeyboard::waitForInput(int alsoReadable, double timeoutSeconds) {
   }
   std::optional<double> wake;
   if (!keys_.empty()) wake = keys_.front().at;
-  if (alsoReadable >= 0) {
+  if (alsoPort) {
     if (const auto arrival = port_.nextArrival())
       wake = wake ? std::min(*wake, *arrival) : *arrival;
   }

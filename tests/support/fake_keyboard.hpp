@@ -20,7 +20,7 @@ class FakeKeyboard final : public Keyboard {
   FakeKeyboard(FakeClock& clock, FakePort& port) : clock_(clock), port_(port) {}
 
   std::string pollKey() override;
-  void waitForInput(int alsoReadable, double timeoutSeconds) override;
+  void waitForInput(bool alsoPort, double timeoutSeconds) override;
 
   void type(const std::string& keys);                // each byte one key, available now
   void typeAt(double time, const std::string& key);  // one key, available from `time`

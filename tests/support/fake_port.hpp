@@ -29,7 +29,6 @@ class FakePort final : public QueuedSerialPort {
   void sendText(const std::string& text) override;
   void closePort() override;
   bool isOpen() const override { return open_; }
-  int pollDescriptor() const override { return open_ ? 3 : -1; }
 
   // Script.
   Controller controller;

@@ -247,7 +247,7 @@ TEST(PosixSerialPort, NoTerminalBehindTheNameIsDeviceUnavailable) {
     expectFailure(
         Failure::deviceUnavailable, [&] { port.openPort(kStartSettings); }, path);
     EXPECT_FALSE(port.isOpen()) << path;
-    EXPECT_EQ(port.pollDescriptor(), -1) << path;
+    EXPECT_EQ(port.descriptor(), -1) << path;
   }
 }
 
@@ -403,7 +403,7 @@ class TerminationInWaits : public ::testing::Test {
   // Fills the device's output until it takes no more: nobody reads the master.
   bool stallOutput() {
     const std::string block(4096, 'x');
-    while (::write(port.pollDescriptor(), block.data(), block.size()) > 0) {
+    while (::write(port.descriptor(), block.data(), block.size()) > 0) {
     }
     return errno == EAGAIN;
   }

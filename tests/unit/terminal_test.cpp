@@ -76,7 +76,7 @@ class TerminalOnPty : public ::testing::Test {
     std::string bytes;
     auto quietSince = SteadyClock::now();
     while (SteadyClock::now() - quietSince < std::chrono::milliseconds(100)) {
-      terminal.waitForInput(-1, 0.002);
+      terminal.waitForInput(false, 0.002);
       const std::string more = readWaiting();
       if (!more.empty()) quietSince = SteadyClock::now();
       bytes += more;
@@ -257,7 +257,7 @@ TEST_F(TerminalOnPty, ATerminationSignalEndsTheTerminalsWaitsAtOnce) {
               const auto start = SteadyClock::now();
               int result = 1;
               try {
-                terminal.waitForInput(-1, -1.0);
+                terminal.waitForInput(false, -1.0);
               } catch (const TerminationRequest& request) {
                 result = request.signal == SIGTERM && secondsSince(start) < 0.15 ? 0 : 2;
               }

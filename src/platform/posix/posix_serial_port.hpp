@@ -32,7 +32,8 @@ class PosixSerialPort final : public QueuedSerialPort {
   void sendText(const std::string& text) override;
   void closePort() override;
   bool isOpen() const override { return fd_ >= 0; }
-  int pollDescriptor() const override { return fd_; }
+  // The device's descriptor, for the terminal's wait for a key or the port; -1 while closed.
+  int descriptor() const { return fd_; }
 
  private:
   // Receive error counters of the driver: framing errors, overruns, breaks.

@@ -358,7 +358,8 @@ std::string Terminal::pollKey() {
   return key;
 }
 
-void Terminal::waitForInput(int alsoReadable, double timeoutSeconds) {
+void Terminal::waitForInput(bool alsoPort, double timeoutSeconds) {
+  const int alsoReadable = alsoPort && setup_.portDescriptor ? setup_.portDescriptor() : -1;
   // The waking signals stay blocked from the check of the flags until ppoll unblocks them
   // atomically, so one arriving in between still ends the sleep.
   BlockedSignals blocked(terminalWakingSignals());

@@ -2,7 +2,8 @@
 // The user's terminal, driven from its terminfo description: shows the console model and
 // reads the keyboard, and never waits for the terminal to take what it is sent.
 //
-//   TerminalSetup  - the terminal's descriptors, type, character set, Escape delay and clock;
+//   TerminalSetup  - the terminal's descriptors, type, character set, Escape delay, clock and
+//                    the port's descriptor;
 //                    fromEnvironment: standard input and output, TERM, the locale, ESCDELAY
 //   Terminal       - takes over the terminal; throws std::runtime_error with a message for
 //                    the user when standard input or output is no terminal, or its type is
@@ -11,8 +12,9 @@
 //                    `beforeWait`), rings the bell, and writes what the terminal takes now
 //   pollKey        - "", one character, or "\0" and a PC scan code; never waits. While the
 //                    too-small notice hides the form, keys but "X" are dropped
-//   waitForInput   - sleeps until a key may be waiting, `alsoReadable` turns readable or the
-//                    timeout passes, without using the processor, writing output meanwhile
+//   waitForInput   - sleeps until a key may be waiting, the port's descriptor (with
+//                    `alsoPort`) turns readable or the timeout passes, without using the
+//                    processor, writing output meanwhile
 //   restore        - gives the terminal back as it was; safe to call more than once
 //   restoreCleared - restore, then leave the screen cleared in the given PC colours
 //
@@ -49,6 +51,7 @@ struct TerminalSetup {
   std::array<char32_t, 128> highCharacters{};  // without UTF-8: see KeyDecoderSettings
   double escapeDelaySeconds = 0.025;
   std::function<double()> monotonicSeconds;
+  std::function<int()> portDescriptor;  // the open port's descriptor, or -1
 
   static TerminalSetup fromEnvironment();
 };
@@ -63,7 +66,7 @@ class Terminal final : public FormTerminal {
 
   void present(const Console& console, bool beforeWait) override;
   std::string pollKey() override;
-  void waitForInput(int alsoReadable, double timeoutSeconds) override;
+  void waitForInput(bool alsoPort, double timeoutSeconds) override;
   void restore() override;
   void restoreCleared(int foreground, int background) override;
 

@@ -256,7 +256,7 @@ std::string WindowsConsole::pollKey() {
   return key;
 }
 
-void WindowsConsole::waitForInput(int alsoReadable, double timeoutSeconds) {
+void WindowsConsole::waitForInput(bool alsoPort, double timeoutSeconds) {
   throwIfTerminated();
   if (!restored_) readWaitingKeys();
   if (!keys_.empty()) return;
@@ -264,7 +264,7 @@ void WindowsConsole::waitForInput(int alsoReadable, double timeoutSeconds) {
   DWORD count = 0;
   handles[count++] = input_;
   handles[count++] = terminationEvent();
-  if (alsoReadable >= 0 && portEvent_) {
+  if (alsoPort && portEvent_) {
     if (HANDLE port = portEvent_(); port != nullptr) handles[count++] = port;
   }
   WaitForMultipleObjects(count, handles, FALSE, waitMilliseconds(timeoutSeconds));

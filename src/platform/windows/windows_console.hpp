@@ -7,8 +7,8 @@
 //   present         - writes the cells that changed since the last frame, places the cursor,
 //                     rings the bell; frames may be skipped unless `beforeWait`
 //   pollKey         - "", one character, or "\0" and a PC scan code; never waits
-//   waitForInput    - sleeps until a key may be waiting, the port has handed in bytes (when
-//                     `alsoReadable` is not -1) or the timeout passes, using no processor
+//   waitForInput    - sleeps until a key may be waiting, the port has handed in bytes (with
+//                     `alsoPort`) or the timeout passes, using no processor
 //   restore         - shows the console's own screen buffer again, with its contents, colours
 //                     and cursor as they were, and gives back the input mode; safe to repeat
 //   restoreCleared  - restore, then clear that buffer in the given PC colours
@@ -43,7 +43,7 @@ class WindowsConsole final : public FormTerminal {
 
   void present(const Console& console, bool beforeWait) override;
   std::string pollKey() override;
-  void waitForInput(int alsoReadable, double timeoutSeconds) override;
+  void waitForInput(bool alsoPort, double timeoutSeconds) override;
   void restore() override;
   void restoreCleared(int foreground, int background) override;
 

@@ -6,7 +6,6 @@
 //
 //   receiveEvent  - an event set when the device has handed in bytes or failed, for a wait
 //                   on the console and the port together; nullptr while the port is closed
-//   pollDescriptor - 0 while open (the console then waits on receiveEvent), -1 while closed
 #pragma once
 
 #include <windows.h>
@@ -43,7 +42,6 @@ class WindowsSerialPort final : public QueuedSerialPort {
   void sendText(const std::string& text) override;
   void closePort() override;
   bool isOpen() const override { return device_ != INVALID_HANDLE_VALUE; }
-  int pollDescriptor() const override { return isOpen() ? 0 : -1; }
 
   // Never throws: a failure of the device leaves the event set, so that the wait ends and
   // the next pullReceived() reports it.

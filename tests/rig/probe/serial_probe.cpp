@@ -102,7 +102,7 @@ int openAndRead(const std::string& device, const std::string& baud, const std::s
   rs422::PosixSerialPort port([device](int) { return device; });
   try {
     port.openPort("COM1:" + baud + "," + parity + "," + (parity == "N" ? "8" : "7") + ",1,RS,LF");
-    printReadings(port.pollDescriptor());
+    printReadings(port.descriptor());
     port.closePort();
   } catch (const rs422::PlatformFailure& failure) {
     std::printf("failed %d %s\n", failure.number(), failure.detail().c_str());
