@@ -21,7 +21,6 @@
 namespace rs422 {
 namespace {
 
-constexpr double kFrameInterval = 1.0 / 60.0;
 // Long enough for an escape sequence on a remote link, short enough that Escape feels prompt.
 constexpr double kEscapeDelaySeconds = 0.025;
 // Keys read ahead beyond this stay in the input buffer until the program takes some.
@@ -224,14 +223,13 @@ void Terminal::present(const Console& console, bool beforeWait) {
   const bool changed = !drawnOnce_ || console.revision() != shownRevision_ ||
                        console.cursorRow() != shownCursorRow_ ||
                        console.cursorColumn() != shownCursorColumn_;
-  if ((changed || (beforeWait && cursorToPlace_)) &&
-      (beforeWait || now() - lastFrameAt_ >= kFrameInterval)) {
+  if ((changed || (beforeWait && cursorToPlace_)) && pacer_.due(now(), beforeWait)) {
     updateLatest(console);
     shownRevision_ = console.revision();
     shownCursorRow_ = console.cursorRow();
     shownCursorColumn_ = console.cursorColumn();
     drawnOnce_ = true;
-    lastFrameAt_ = now();
+    pacer_.sent(now());
     queueFrame(beforeWait);
   }
   writeOutput();

@@ -31,6 +31,7 @@
 
 #include "platform/console.hpp"
 #include "platform/form_terminal.hpp"
+#include "platform/frame_pacer.hpp"
 #include "platform/posix/terminal_capabilities.hpp"
 #include "platform/posix/terminal_key_decoder.hpp"
 #include "platform/posix/terminal_modes.hpp"
@@ -109,7 +110,7 @@ class Terminal final : public FormTerminal {
   int shownCursorRow_ = 0;
   int shownCursorColumn_ = 0;
   int bellsRung_ = 0;
-  double lastFrameAt_ = 0.0;
+  FramePacer pacer_;
   bool cursorToPlace_ = false;  // the last frame left the cursor where drawing ended
 };
 
