@@ -367,6 +367,7 @@ void Terminal::stopForShell() {
   frames_.nextView() = TerminalView{};
   frames_.push(undoBytes_);
   drainOutput(kStopDrainSeconds);
+  awaitAnswer(kStopDrainSeconds);
   applyModes(inputModes_, outputModes_);
   stopAsAsked();
 }
