@@ -17,6 +17,12 @@ _rs422sim() {
     --data-bits)
       COMPREPLY=($(compgen -W "7 8" -- "$cur"))
       return ;;
+    --protocol)
+      COMPREPLY=($(compgen -W "1 2" -- "$cur"))
+      return ;;
+    --block-check)
+      COMPREPLY=($(compgen -W "on off" -- "$cur"))
+      return ;;
     --value)
       COMPREPLY=($(compgen -W "WH= IS= PV= SP= OP= MM= AM=" -- "$cur"))
       compopt -o nospace 2>/dev/null
@@ -26,7 +32,7 @@ _rs422sim() {
       return ;;
   esac
   COMPREPLY=($(compgen -W "-h --help --version --address --value --link --device --baud --parity \
-    --data-bits --no-wire-time --log --exit-with-pid --seed --delay --jitter --drop --garble \
+    --data-bits --no-wire-time --strict-link --protocol --block-check --log --exit-with-pid --seed --delay --jitter --drop --garble \
     --split --late --late-percent --error --flood --flood-every" -- "$cur"))
 }
 complete -F _rs422sim rs422sim

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Every test: the unit, whole-program and end-to-end tests; the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the Windows program's tests under Wine; and a short run of every
-# fuzz target. Each step builds what it needs from nothing.
+# UndefinedBehaviorSanitizer; the Windows program's tests under Wine; a short run of every
+# fuzz target; and the virtual bench on real serial drivers. Each step builds what it needs
+# from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,3 +13,4 @@ cmake --workflow --preset default
 cmake --workflow --preset sanitize
 cmake --workflow --preset windows
 scripts/fuzz.sh --runs 20000
+scripts/rig.sh
