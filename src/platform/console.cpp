@@ -24,6 +24,26 @@ constexpr std::uint8_t kCursorLeft = 29;
 constexpr std::uint8_t kCursorUp = 30;
 constexpr std::uint8_t kCursorDown = 31;
 
+// Every byte but the control codes that writeText acts on shows its glyph.
+bool showsGlyph(std::uint8_t byte) {
+  if (byte >= 32) return true;
+  switch (byte) {
+    case kBell:
+    case kTab:
+    case kLineFeed:
+    case kHome:
+    case kFormFeed:
+    case kCarriageReturn:
+    case kCursorRight:
+    case kCursorLeft:
+    case kCursorUp:
+    case kCursorDown:
+      return false;
+    default:
+      return true;
+  }
+}
+
 int wrapped(int value, int modulus) {
   return ((value % modulus) + modulus) % modulus;
 }
@@ -63,8 +83,12 @@ void Console::moveCursor(int row, int column) {
 }
 
 void Console::writeText(std::string_view text) {
-  for (char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<std::uint8_t>(text[at]);
+    if (showsGlyph(byte)) {
+      at += putGlyphs(text.substr(at)) - 1;
+      continue;
+    }
     switch (byte) {
       case kBell:
         ++bells_;
@@ -96,8 +120,7 @@ void Console::writeText(std::string_view text) {
         moveBy(1, 0);
         break;
       default:
-        putByte(byte);
-        break;
+        break;  // a glyph: written above
     }
   }
 }
@@ -144,6 +167,29 @@ std::string Console::textAt(int row, int column, int length) const {
 
 int Console::cursorColumn() const {
   return std::min(column_, kColumns);
+}
+
+// The bytes from the start of `text` that show their glyphs, as far as the row goes: as
+// putByte does for each, in one pass. Returns how many it wrote, at least one.
+std::size_t Console::putGlyphs(std::string_view text) {
+  if (column_ > kColumns) lineEnd();
+  const Cell pen{0, static_cast<std::uint8_t>(foreground_ & 15),
+                 static_cast<std::uint8_t>(background_), foreground_ >= 16};
+  std::array<Cell, kColumns>& row = cells_[row_ - 1];
+  std::size_t count = 0;
+  while (count < text.size() && column_ <= kColumns &&
+         showsGlyph(static_cast<std::uint8_t>(text[count]))) {
+    Cell next = pen;
+    next.byte = static_cast<std::uint8_t>(text[count]);
+    Cell& current = row[column_ - 1];
+    if (!(current == next)) {
+      current = next;
+      ++revision_;
+    }
+    ++column_;
+    ++count;
+  }
+  return count;
 }
 
 // The wrap is deferred: column 80 can be written on row 25 without a scroll.

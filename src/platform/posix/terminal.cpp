@@ -415,6 +415,9 @@ void Terminal::readInput() {
     const ssize_t count = read(setup_.input, bytes, sizeof bytes);
     if (count > 0) {
       takeKeys(decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), now()));
+      // Less than asked for: that was all there was. What comes after is read next time,
+      // without another look now on the way from a key to its command.
+      if (static_cast<std::size_t>(count) < sizeof bytes) break;
     } else if (count < 0 && errno == EINTR) {
       continue;
     } else if (count < 0 && errno == EAGAIN) {

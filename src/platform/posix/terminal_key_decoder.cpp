@@ -303,6 +303,10 @@ class Parser {
 KeyDecoder::KeyDecoder(KeyDecoderSettings settings) : settings_(std::move(settings)) {}
 
 std::vector<DecodedKey> KeyDecoder::feed(std::string_view bytes, double now) {
+  // A printable ASCII key read alone, the common case, is its own byte.
+  if (pending_.empty() && bytes.size() == 1 && bytes[0] >= 0x20 && bytes[0] < kRubout) {
+    return {DecodedKey{std::string(1, bytes[0])}};
+  }
   if (pending_.empty()) pendingSince_ = now;
   pending_.append(bytes);
   return decode(now, false);
