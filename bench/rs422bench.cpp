@@ -619,22 +619,26 @@ void measureReplyAndKeys(Table& table) {
   constexpr int kSamples = 200;
   table.section("From the wire to the screen and back (the benchmark plays the port, " +
                 std::to_string(kSamples) + " samples each, the programs in turn)");
+  // Each program is started and made ready before the next starts, so that its start-up
+  // time is its own; then they take their samples in turn.
   std::vector<std::unique_ptr<ToolSampler>> tools;
-  for (const MeasuredTool& measured : measuredTools()) {
-    tools.push_back(std::make_unique<ToolSampler>(measured));
-  }
   std::vector<std::unique_ptr<OtherSampler>> others;
-  for (const TerminalProgram& program : otherPrograms()) {
-    others.push_back(std::make_unique<OtherSampler>(program));
-  }
   std::vector<Sampler*> samplers;
-  for (auto& tool : tools) samplers.push_back(tool.get());
-  for (auto& other : others) samplers.push_back(other.get());
-  for (Sampler* sampler : samplers) {
+  auto started = [&](Sampler* sampler) {
     if (!sampler->start()) {
       table.add(sampler->name(), "failed to start");
-      return;
+      return false;
     }
+    samplers.push_back(sampler);
+    return true;
+  };
+  for (const MeasuredTool& measured : measuredTools()) {
+    tools.push_back(std::make_unique<ToolSampler>(measured));
+    if (!started(tools.back().get())) return;
+  }
+  for (const TerminalProgram& program : otherPrograms()) {
+    others.push_back(std::make_unique<OtherSampler>(program));
+    if (!started(others.back().get())) return;
   }
   for (int i = 0; i < kSamples; ++i) {
     for (Sampler* sampler : samplers) {

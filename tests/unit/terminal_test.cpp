@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,6 +201,33 @@ TEST_F(TerminalOnPty, ATerminalThatNeverAnswersGetsEveryFrameAndNoMoreRequests) 
   type("\x1b[2;1R");
   terminal.waitForInput(-1, 0.05);
   EXPECT_EQ(terminal.pollKey(), "");
+}
+
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A frame held for an answer when the notice hides the form is not waited for: the form is
+// drawn whole when it shows again, and the wait sleeps.
+TEST_F(TerminalOnPty, AFrameHeldForAnAnswerUnderTheNoticeLeavesTheWaitAsleep) {
+  Terminal terminal(setup());
+  readWaiting();
+  type("\x1b[2;1R");
+  Console console;
+  drawCount(console, 1);
+  terminal.present(console, true);
+  readWaiting();
+  drawCount(console, 2);
+  terminal.present(console, true);  // held: no answer yet
+  resize(60, 20);
+  raise(SIGWINCH);
+  terminal.pollKey();
+  const double before = processorSeconds();
+  terminal.waitForInput(-1, 2.5);  // past the second the answer had
+  EXPECT_LT(processorSeconds() - before, 0.3) << "the wait spun";
 }
 
 TEST_F(TerminalOnPty, WhileTheNoticeHidesTheFormOnlyXActs) {

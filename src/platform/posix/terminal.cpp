@@ -285,7 +285,10 @@ void Terminal::updateLatest(const Console& console) {
 // While the terminal has not answered the request after the last frame, the frame is held,
 // and frames made meanwhile merge into it.
 void Terminal::queueFrame(bool placeCursor) {
-  if (!formVisible_) return;
+  if (!formVisible_) {
+    heldFrame_ = false;  // the form is drawn whole when it shows again
+    return;
+  }
   const double time = now();
   if (!answers_.mayWrite(time)) {
     heldFrame_ = true;
