@@ -25,23 +25,13 @@ constexpr std::uint8_t kCursorUp = 30;
 constexpr std::uint8_t kCursorDown = 31;
 
 // Every byte but the control codes that writeText acts on shows its glyph.
+constexpr std::uint32_t kActingCodes = 1U << kBell | 1U << kTab | 1U << kLineFeed | 1U << kHome |
+                                       1U << kFormFeed | 1U << kCarriageReturn |
+                                       1U << kCursorRight | 1U << kCursorLeft | 1U << kCursorUp |
+                                       1U << kCursorDown;
+
 bool showsGlyph(std::uint8_t byte) {
-  if (byte >= 32) return true;
-  switch (byte) {
-    case kBell:
-    case kTab:
-    case kLineFeed:
-    case kHome:
-    case kFormFeed:
-    case kCarriageReturn:
-    case kCursorRight:
-    case kCursorLeft:
-    case kCursorUp:
-    case kCursorDown:
-      return false;
-    default:
-      return true;
-  }
+  return byte >= 32 || ((kActingCodes >> byte) & 1U) == 0;
 }
 
 int wrapped(int value, int modulus) {
@@ -173,22 +163,23 @@ int Console::cursorColumn() const {
 // putByte does for each, in one pass. Returns how many it wrote, at least one.
 std::size_t Console::putGlyphs(std::string_view text) {
   if (column_ > kColumns) lineEnd();
-  const Cell pen{0, static_cast<std::uint8_t>(foreground_ & 15),
-                 static_cast<std::uint8_t>(background_), foreground_ >= 16};
-  std::array<Cell, kColumns>& row = cells_[row_ - 1];
-  std::size_t count = 0;
-  while (count < text.size() && column_ <= kColumns &&
-         showsGlyph(static_cast<std::uint8_t>(text[count]))) {
-    Cell next = pen;
-    next.byte = static_cast<std::uint8_t>(text[count]);
-    Cell& current = row[column_ - 1];
-    if (!(current == next)) {
-      current = next;
-      ++revision_;
-    }
-    ++column_;
-    ++count;
+  std::size_t count = std::min(text.size(), static_cast<std::size_t>(kColumns - column_ + 1));
+  for (std::size_t at = 0; at < count; ++at) {
+    if (!showsGlyph(static_cast<std::uint8_t>(text[at]))) count = at;
   }
+  Cell next{0, static_cast<std::uint8_t>(foreground_ & 15), static_cast<std::uint8_t>(background_),
+            foreground_ >= 16};
+  Cell* cell = &cells_[row_ - 1][column_ - 1];
+  std::uint64_t changed = 0;
+  for (std::size_t at = 0; at < count; ++at) {
+    next.byte = static_cast<std::uint8_t>(text[at]);
+    if (!(cell[at] == next)) {
+      cell[at] = next;
+      ++changed;
+    }
+  }
+  revision_ += changed;
+  column_ += static_cast<int>(count);
   return count;
 }
 
