@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Every test: the unit, whole-program and end-to-end tests; the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the Windows program's tests under Wine; and a short run of every
-# fuzz target. Each step builds what it needs from nothing.
+# Every test: the scripts' and completions' tests and shellcheck; the unit, whole-program and
+# end-to-end tests; the same under AddressSanitizer and UndefinedBehaviorSanitizer, and built
+# with clang; the Windows program's tests under Wine; a short run of every fuzz target; and the
+# package's checks (licence lines, lintian, hardening-check). Each step builds what it needs
+# from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 
+shellcheck scripts/*.sh .ci/run completions/*.bash tests/shell/*.sh bench/*.sh
+for check in tests/shell/*_test.sh; do
+  "$check"
+done
 cmake --workflow --preset default
 cmake --workflow --preset sanitize
+cmake --workflow --preset clang
 cmake --workflow --preset windows
 scripts/fuzz.sh --runs 20000
+scripts/check-package.sh
