@@ -30,6 +30,8 @@ _rs422sim() {
     --baud) _rs422sim_words "1200 2400 4800 9600 19200 38400" "$cur"; return ;;
     --parity) _rs422sim_words "N O E" "$cur"; return ;;
     --data-bits) _rs422sim_words "7 8" "$cur"; return ;;
+    --protocol) _rs422sim_words "1 2" "$cur"; return ;;
+    --block-check) _rs422sim_words "on off" "$cur"; return ;;
     --value)
       _rs422sim_words "WH= IS= PV= SP= OP= MM= AM=" "$cur"
       compopt -o nospace 2>/dev/null
@@ -39,7 +41,8 @@ _rs422sim() {
       return ;;
   esac
   _rs422sim_words "-h --help --version --address --value --link --device --baud --parity \
-    --data-bits --no-wire-time --log --exit-with-pid --seed --delay --jitter --drop --garble \
-    --split --late --late-percent --error --flood --flood-every" "$cur"
+    --data-bits --no-wire-time --strict-link --protocol --block-check --log --exit-with-pid \
+    --seed --delay --jitter --drop --garble --split --late --late-percent --error --flood \
+    --flood-every" "$cur"
 }
 complete -F _rs422sim rs422sim

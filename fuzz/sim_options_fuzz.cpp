@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(o.faults.dropPercent >= 0.0 && o.faults.dropPercent <= 100.0);
   FUZZ_CHECK(o.faults.garblePercent >= 0.0 && o.faults.garblePercent <= 100.0);
   FUZZ_CHECK(o.floodBytes >= 0);
+  FUZZ_CHECK(o.protocol >= 0 && o.protocol <= 2);
   for (const auto& [mnemonic, text] : o.values) FUZZ_CHECK(text.size() <= 8);
   return 0;
 }

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "protocol/block_check.hpp"
+
 namespace rs422 {
 namespace {
 
@@ -108,8 +110,25 @@ std::string writeDataError(const std::string& mnemonic, const std::string& data)
 }
 
 Answer answerMessage(ControllerState& state, const FramedMessage& message) {
-  if (message.kind == MessageKind::initialization) return answerInitialization(state, message);
-  return answerCommand(state, message);
+  if (state.onlyProtocol != 0 && message.protocol != state.onlyProtocol) {
+    return Answer{true, "", "", "protocol " + std::to_string(message.protocol)};
+  }
+  if (state.blockCheck) {
+    // A check that equals the filler is still a check to a controller that expects one; to
+    // one that expects none, only the filler ends a message.
+    const bool checked = *state.blockCheck
+                             ? message.check != CheckState::none
+                             : message.bytes.back() != (message.protocol == 1 ? 'b' : '\n');
+    if (checked != *state.blockCheck) {
+      return Answer{true, "", "", checked ? "with a block check" : "no block check"};
+    }
+  }
+  Answer answer = message.kind == MessageKind::initialization ? answerInitialization(state, message)
+                                                              : answerCommand(state, message);
+  if (!answer.silent && state.blockCheck.value_or(false)) {
+    answer.reply += computeBlockCheck(answer.reply);
+  }
+  return answer;
 }
 
 }  // namespace rs422

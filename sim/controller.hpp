@@ -5,10 +5,13 @@
 //   initialization for AA   protocol 1 ":" AA             protocol 2 AA ACK
 //   read or write           protocol 1 ":" AA MN V        protocol 2 AA MN V ACK
 //   error                   protocol 1 "?" AA EE          protocol 2 AA EE NAK
-// Initializations for another address get no answer. Replies carry no block check.
+// Initializations for another address get no answer. Replies carry no block check, unless
+// the controller is held to block checks: then it answers only messages that end with one,
+// and its replies end with the block check of their bytes.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "message_framer.hpp"
@@ -22,6 +25,8 @@ struct ControllerState {
   std::string address = "01";
   std::map<std::string, std::string> values;  // by mnemonic
   std::string forcedError;                    // answers every command with this code when set
+  int onlyProtocol = 0;                       // 1 or 2: the other framing gets no answer; 0 both
+  std::optional<bool> blockCheck;             // set: only messages with (or without) a block check
 };
 
 struct Answer {

@@ -46,6 +46,8 @@ std::string exchangeLine(const std::string& stamp, const FramedMessage& message,
   auto note = [&notes](const std::string& text) { notes += (notes.empty() ? "" : ", ") + text; };
   if (!answer.errorCode.empty()) {
     note("error " + answer.errorCode + (answer.note.empty() ? "" : " " + answer.note));
+  } else if (!answer.note.empty()) {
+    note(answer.note);
   }
   if (plan.garbled) note("garbled from " + shownBytes(answer.reply));
   if (plan.late) note("late");

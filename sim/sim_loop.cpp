@@ -14,6 +14,8 @@
 #include "fault_schedule.hpp"
 #include "message_framer.hpp"
 #include "output_schedule.hpp"
+#include "tool_side.hpp"
+#include "uart_frames.hpp"
 
 namespace rs422 {
 namespace {
@@ -37,6 +39,8 @@ class Simulator {
     state_.values = startValues();
     for (const auto& [mnemonic, text] : options.values) state_.values[mnemonic] = text;
     state_.forcedError = options.errorCode;
+    state_.onlyProtocol = options.protocol;
+    state_.blockCheck = options.blockCheck;
     if (options.floodBytes > 0 && options.floodEveryMs > 0) {
       nextFlood_ = SimClock::now() + milliseconds(options.floodEveryMs);
     }
@@ -109,6 +113,7 @@ class Simulator {
   void answer(const std::string& stamp, const FramedMessage& message) {
     SimClock::time_point now = SimClock::now();
     Answer answer = answerMessage(state_, message);
+    if (options_.strictLink && device_.pseudoTerminal && !answer.silent) heardByTool(answer);
     ReplyPlan plan;
     if (!answer.silent) plan = faults_.planReply(answer.reply);
     for (ReplyChunk& chunk : plan.chunks) output_.add(now + chunk.offset, chunk.bytes);
@@ -119,6 +124,22 @@ class Simulator {
     }
     countExchange(counters_, answer, plan);
     log_ << exchangeLine(stamp, message, answer, plan) << std::endl;
+  }
+
+  // A reply at the wrong rate reaches the tool as its UART samples it. A real port's UART
+  // does this itself; on a pty the tool's rate is read from its side.
+  void heardByTool(Answer& answer) const {
+    const UartFrame own{options_.baud, options_.parity, options_.dataBits};
+    const std::optional<UartFrame> tool = toolSideFrame(device_.fd);
+    if (!tool) {
+      answer = Answer{true, "", "", "tool at a rate unknown here"};
+      return;
+    }
+    if (tool->baud == own.baud) return;
+    answer.note += (answer.note.empty() ? "" : ", ") + std::string("tool at ") +
+                   std::to_string(tool->baud) + " baud, heard as sent at " +
+                   std::to_string(own.baud) + ": " + shownBytes(answer.reply);
+    answer.reply = receivedAs(answer.reply, own, *tool);
   }
 
   void addFlood(SimClock::time_point due) {

@@ -89,6 +89,18 @@ std::string setAddress(SimOptions& o, const std::string& v) {
   return "";
 }
 
+std::string setProtocol(SimOptions& o, const std::string& v) {
+  if (v != "1" && v != "2") return "wants 1 or 2";
+  o.protocol = v[0] - '0';
+  return "";
+}
+
+std::string setBlockCheck(SimOptions& o, const std::string& v) {
+  if (v != "on" && v != "off") return "wants on or off";
+  o.blockCheck = v == "on";
+  return "";
+}
+
 std::string setError(SimOptions& o, const std::string& v) {
   long code = 0;
   if (v.size() != 2 || !parseWhole(v, 0, 99, code)) return "wants a two-digit code";
@@ -152,6 +164,9 @@ const std::vector<ValueOption>& valueOptions() {
       {"--baud", "N", setBaud, "1200 2400 4800 9600 19200 38400 (default 9600)", ""},
       {"--parity", "N|O|E", setParity, "parity of --device (default N)", ""},
       {"--data-bits", "7|8", setDataBits, "data bits of --device (default 8)", ""},
+      {"--protocol", "1|2", setProtocol, "answer only this framing (default both)", ""},
+      {"--block-check", "on|off", setBlockCheck,
+       "only messages with a block check (on; replies carry one) or without", ""},
       {"--log", "FILE", text(&SimOptions::logPath),
        "write the log there instead of standard output", ""},
       {"--exit-with-pid", "PID", setPid, "end when process PID has gone (looked at every 1 s)", ""},
@@ -192,6 +207,8 @@ Answers (AA the address, MN the mnemonic, V its value, EE an error code; no bloc
   read or write         protocol 1  :AA MN V       protocol 2  AA MN V <ACK>
   error                 protocol 1  ?AA EE         protocol 2  AA EE <NAK>
 Initializations for another address get no answer; every command is answered.
+--protocol and --block-check answer only that framing (the rest gets no answer), and with
+--block-check on every reply ends with its own block check.
 Reads: WH IS PV SP OP.  Writes: SP OP MM AM; a write stores its value and answers with it.
 Start values: WH 7K2T, IS 01, PV 123, SP 100, OP 50, MM M, AM A.
 Error codes: 01 command letter not R or W, or no "1" after the mnemonic; 02 unknown read
@@ -204,6 +221,11 @@ constexpr std::string_view kFooter =
     R"(Pacing: a character takes its time at --baud (start, data, parity and stop
 bits: 10 for 8N1). A late reply beyond 2000 ms comes after the tool has given
 up on it, and the tool's next exchange finds it.
+
+With --strict-link the simulator reads the rate that the tool set on its side of
+the pty and answers as a UART at --baud: at another rate the tool gets the bytes
+its own UART would sample of the reply. A pty keeps 8 data bits and no parity, so
+only the rate differs there; on --device the two UARTs see every setting.
 
 The log has one line per message received: time, rx bytes, and what was sent,
 with control bytes written <hh>; at the end a summary line. SIGINT and SIGTERM
@@ -220,6 +242,9 @@ void defineOptions(CLI::App& app, SimOptions& options) {
   app.add_flag_callback(
          "--no-wire-time", [&options] { options.wireTime = false; },
          "send at once, unpaced by the character time")
+      ->disable_flag_override();
+  app.add_flag("--strict-link", options.strictLink,
+               "on the pty, answer only at --baud; else garbled as at the wrong rate")
       ->disable_flag_override();
   for (const ValueOption& rule : valueOptions()) {
     const std::string name(rule.name);

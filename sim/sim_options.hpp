@@ -2,6 +2,7 @@
 // The simulator's command line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ struct SimOptions {
   char parity = 'N';
   int dataBits = 8;
   bool wireTime = true;
+  bool strictLink = false;         // --strict-link: answers only at its own rate
+  int protocol = 0;                // --protocol: 1 or 2 alone; 0 both
+  std::optional<bool> blockCheck;  // --block-check on|off; empty: with or without
   FaultSettings faults;
   std::string errorCode;  // --error
   int floodBytes = 0;

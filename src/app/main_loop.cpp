@@ -4,9 +4,9 @@
 #include <array>
 #include <functional>
 
-#include "link/on_line.hpp"
-#include "link/test_runs.hpp"
-#include "protocol/message_framing.hpp"
+#include "screen/form_link.hpp"
+#include "screen/form_tests.hpp"
+#include "screen/message_fields.hpp"
 #include "screen/form.hpp"
 #include "screen/setting_editors.hpp"
 #include "session/key_wait.hpp"

@@ -7,7 +7,7 @@
 
 #include "platform/line_entry.hpp"
 #include "platform/shown_text.hpp"
-#include "protocol/message_framing.hpp"
+#include "session/session_messages.hpp"
 #include "screen/entry_checks.hpp"
 #include "screen/setting_domains.hpp"
 

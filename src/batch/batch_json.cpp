@@ -14,7 +14,7 @@ std::int64_t signed64(std::uint64_t count) {
   return static_cast<std::int64_t>(count);  // counts stay below 2^63: --count is capped there
 }
 
-JsonObject errorRepliesObject(const BatchTally& t) {
+JsonObject errorRepliesObject(const ExchangeTally& t) {
   JsonObject codes;
   for (const auto& [code, count] : t.errorReplies) {
     JsonObject entry;
@@ -48,11 +48,12 @@ JsonObject failureObject(const PlatformFailure& failure) {
 }  // namespace
 
 std::string summaryJson(const BatchReport& r) {
-  const BatchTally& t = r.tally;
+  const ExchangeTally& t = r.tally;
   JsonObject summary;
   summary.text("program", "rs422test")
       .text("version", kProjectVersion)
       .text("outcome", endingName(r.ending.end));
+  if (!r.startTime.empty()) summary.text("started", r.startTime);
   if (r.ending.end == BatchEnd::stopped) summary.integer("signal", r.ending.signal);
   if (r.ending.failure) summary.object("link_failure", failureObject(*r.ending.failure));
   summary.integer("status", r.status)

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "batch/batch_run.hpp"
-#include "batch/batch_tally.hpp"
 #include "batch/pass_rate.hpp"
+#include "link/exchange_tally.hpp"
 #include "session/session_state.hpp"
 
 namespace rs422 {
@@ -17,10 +17,11 @@ struct BatchReport {
   std::string portSettings;     // "COM1:9600,N,8,1,RS,LF"
   std::string device;           // the path that port opens
   std::uint64_t count = 0;      // attempts asked for
-  const BatchTally& tally;
+  const ExchangeTally& tally;
   const BatchEnding& ending;
   PassRateMinimum minimum;
   int status = 0;
+  std::string startTime;  // ISO 8601 with the offset, as the log writes it; empty if unknown
 };
 
 // The words of how the run ended: "completed", "stopped by signal 2", "no answer to the

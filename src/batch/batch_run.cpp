@@ -2,10 +2,9 @@
 #include "batch/batch_run.hpp"
 
 #include "app/error_recovery.hpp"
-#include "link/attempt.hpp"
 #include "link/exchange_record.hpp"
 #include "link/on_line.hpp"
-#include "protocol/message_framing.hpp"
+#include "session/session_messages.hpp"
 
 namespace rs422 {
 
@@ -20,26 +19,51 @@ struct LinkLost {
   PlatformFailure failure;
 };
 
-void takeNotice(Context& ctx, const BatchHooks& hooks) {
-  const std::string notice = ctx.recorder.takeNotice();
+// A device I/O error is counted and the read performed again, as on the form; an overflow
+// loses the attempt in flight, which counts as a failure, and the run goes on; any other
+// failure ends the run.
+class BatchExchangeHandler final : public ExchangeHandler {
+ public:
+  BatchExchangeHandler(EventRecorder& recorder, ExchangeTally& tally)
+      : recorder_(recorder), tally_(tally) {}
+
+  void failed(const PlatformFailure& failure) override {
+    FailureEvent event = failureEvent(failure);
+    event.linkClosed =
+        failure.failure() != Failure::deviceIoError && failure.failure() != Failure::bufferOverflow;
+    recorder_.failureHandled(event);
+    if (failure.failure() == Failure::deviceIoError) {
+      ++tally_.ioErrors;
+      return;
+    }
+    if (failure.failure() == Failure::bufferOverflow) throw AttemptLost{failure};
+    throw LinkLost{failure};
+  }
+
+ private:
+  EventRecorder& recorder_;
+  ExchangeTally& tally_;
+};
+
+void takeNotice(EventRecorder& recorder, const BatchHooks& hooks) {
+  const std::string notice = recorder.takeNotice();
   if (!notice.empty() && hooks.notice) hooks.notice(notice);
 }
 
 // The record of an attempt whose reply went with the bytes an overflow lost.
-ExchangeEvent lostExchange(const SessionState& s, std::int64_t number) {
+ExchangeEvent lostExchange(const Text& sent, std::int64_t number) {
   ExchangeEvent event;
   event.test = TestKind::batch;
   event.attempt = number;
-  event.sent = s.commandMessage;
+  event.sent = sent;
   event.verdict = Verdict::fail;
   return event;
 }
 
-void runAttempts(Context& ctx, std::uint64_t count, BatchTally& tally, const BatchHooks& hooks,
+void runAttempts(const BatchLink& link, ExchangeHandler& handler, const ExchangeRequest& request,
+                 std::uint64_t count, ExchangeTally& tally, const BatchHooks& hooks,
                  BatchEnding& ending) {
-  SessionState& s = ctx.session;
-  prepareRun(s);
-  const double start = ctx.clock.monotonicSeconds();
+  const double start = link.clock.monotonicSeconds();
   while (tally.attempts < count) {
     if (const int signal = hooks.stopSignal ? hooks.stopSignal() : 0; signal != 0) {
       ending.end = BatchEnd::stopped;
@@ -49,15 +73,16 @@ void runAttempts(Context& ctx, std::uint64_t count, BatchTally& tally, const Bat
     const auto number = static_cast<std::int64_t>(tally.attempts + 1);
     ExchangeEvent event;
     try {
-      event = repeatExchange(s, runAttempt(ctx), number, TestKind::batch);
+      event = exchangeEvent(TestKind::batch, number, request.message,
+                            runExchange(link.port, link.clock, handler, request));
       tally.count(event);
     } catch (const AttemptLost&) {
-      event = lostExchange(s, number);
+      event = lostExchange(request.message, number);
       tally.countLost();
     }
-    tally.seconds = ctx.clock.monotonicSeconds() - start;
-    ctx.recorder.exchanged(event);
-    takeNotice(ctx, hooks);
+    tally.seconds = link.clock.monotonicSeconds() - start;
+    link.recorder.exchanged(event);
+    takeNotice(link.recorder, hooks);
     if (hooks.attemptEnded) hooks.attemptEnded(tally);
   }
   // A signal during the last attempt still asks for the status of a signal.
@@ -69,33 +94,19 @@ void runAttempts(Context& ctx, std::uint64_t count, BatchTally& tally, const Bat
 
 }  // namespace
 
-FailureHandler batchFailureHandler(BatchTally& tally) {
-  return [&tally](Context& ctx, const PlatformFailure& failure) {
-    ctx.session.errorNumber = failure.number();
-    FailureEvent event = failureEvent(failure);
-    event.linkClosed =
-        failure.failure() != Failure::deviceIoError && failure.failure() != Failure::bufferOverflow;
-    ctx.recorder.failureHandled(event);
-    if (failure.failure() == Failure::deviceIoError) {
-      ++tally.ioErrors;
-      return;
-    }
-    if (failure.failure() == Failure::bufferOverflow) throw AttemptLost{failure};
-    throw LinkLost{failure};
-  };
-}
-
-BatchEnding runBatch(Context& ctx, std::uint64_t count, BatchTally& tally,
-                     const BatchHooks& hooks) {
+BatchEnding runBatch(const BatchLink& link, SessionState& s, std::uint64_t count,
+                     ExchangeTally& tally, const BatchHooks& hooks) {
   BatchEnding ending;
-  buildInitMessage(ctx);
-  buildCommandMessage(ctx);
+  storeInitMessage(s);
+  storeCommandMessage(s);
+  BatchExchangeHandler handler(link.recorder, tally);
   try {
     try {
-      const LinkEvent link = goOnLine(ctx);
-      ctx.recorder.linkChanged(link);
-      takeNotice(ctx, hooks);
-      if (!link.answered) {
+      const OnLineOutcome onLine = goOnLine(link.port, link.clock, handler, portSettingsText(s),
+                                            s.initMessage, settlingSeconds(s.baudText));
+      link.recorder.linkChanged(onLine.event);
+      takeNotice(link.recorder, hooks);
+      if (!onLine.event.answered) {
         ending.end = BatchEnd::notAnswered;
         return ending;
       }
@@ -104,14 +115,16 @@ BatchEnding runBatch(Context& ctx, std::uint64_t count, BatchTally& tally,
       // The answer to the initialization went with the bytes that an overflow lost.
       throw LinkLost{lost.failure};
     }
-    runAttempts(ctx, count, tally, hooks, ending);
+    buildExpectedReply(s);
+    const ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), TestKind::batch,
+                                  s.protocolNumber, s.expectedReply};
+    runAttempts(link, handler, request, count, tally, hooks, ending);
   } catch (const LinkLost& lost) {
     ending.end = BatchEnd::linkFailed;
     ending.failure = lost.failure;
   }
-  takeNotice(ctx, hooks);
-  ctx.port.closePort();
-  ctx.session.onLine = 0;
+  takeNotice(link.recorder, hooks);
+  link.port.closePort();
   return ending;
 }
 

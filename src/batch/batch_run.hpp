@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
-// A batch run on the Context: going on-line as the on-line key does, then the attempts of
-// the repeated test, until the count, a termination signal or a failure of the link. What
-// it finds goes to the tally and the exchange log; showing it is the caller's.
+// A batch run: going on-line as the on-line key does, then the exchanges of the repeated
+// test, until the count, a termination signal or a failure of the link. What it finds goes
+// to the tally and the exchange log; showing it is the caller's.
 //
-//   batchFailureHandler - the run's handler of platform failures: a device I/O error is
-//                         counted and the read performed again, as on the form; an
-//                         overflow loses the attempt in flight, which counts as a failure,
-//                         and the run goes on; any other failure ends the run
-//   runBatch            - the run; the tally holds what ran, the ending says why it stopped
+// Its handler of platform failures counts a device I/O error and performs the read again, as
+// on the form; an overflow loses the attempt in flight, which counts as a failure, and the
+// run goes on; any other failure ends the run.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +13,12 @@
 #include <optional>
 #include <string_view>
 
-#include "batch/batch_tally.hpp"
-#include "session/context.hpp"
+#include "link/exchange_tally.hpp"
+#include "platform/clock.hpp"
+#include "platform/failure.hpp"
+#include "platform/serial_port.hpp"
+#include "session/event_recorder.hpp"
+#include "session/session_state.hpp"
 
 namespace rs422 {
 
@@ -35,14 +37,20 @@ struct BatchEnding {
 };
 
 struct BatchHooks {
-  std::function<int()> stopSignal;                      // a termination signal noted, or 0
-  std::function<void(const BatchTally&)> attemptEnded;  // after every attempt
-  std::function<void(std::string_view)> notice;         // the exchange log's one notice
+  std::function<int()> stopSignal;                         // a termination signal noted, or 0
+  std::function<void(const ExchangeTally&)> attemptEnded;  // after every attempt
+  std::function<void(std::string_view)> notice;            // the exchange log's one notice
 };
 
-FailureHandler batchFailureHandler(BatchTally& tally);
+struct BatchLink {
+  SerialPort& port;
+  Clock& clock;
+  EventRecorder& recorder;
+};
 
-// Needs the Context's handler to be batchFailureHandler of the same tally.
-BatchEnding runBatch(Context& ctx, std::uint64_t count, BatchTally& tally, const BatchHooks& hooks);
+// Builds the session's messages and expected reply; the tally holds what ran, the ending
+// says why it stopped.
+BatchEnding runBatch(const BatchLink& link, SessionState& session, std::uint64_t count,
+                     ExchangeTally& tally, const BatchHooks& hooks);
 
 }  // namespace rs422

@@ -31,7 +31,8 @@ std::string headline(const BatchReport& r) {
   char seconds[48];
   std::snprintf(seconds, sizeof seconds, "%.1f s", r.tally.seconds);
   return "rs422test batch run: " + endingWords(r.ending) + "\n" +
-         line("Attempts:", number(r.tally.attempts) + " of " + number(r.count) + " in " + seconds);
+         line("Attempts:", number(r.tally.attempts) + " of " + number(r.count) + " in " + seconds) +
+         (r.startTime.empty() ? std::string() : line("Started:", r.startTime));
 }
 
 std::string settingsLines(const BatchReport& r) {
@@ -44,7 +45,7 @@ std::string settingsLines(const BatchReport& r) {
 }
 
 std::string countLines(const BatchReport& r) {
-  const BatchTally& t = r.tally;
+  const ExchangeTally& t = r.tally;
   std::string text = line("Passes:", number(t.passes)) + line("Failures:", number(t.failures)) +
                      line("No replies:", number(t.noReplies));
   std::uint64_t errorReplies = 0;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_tool.hpp"
 
-#include <cstdio>
-#include <stdexcept>
 
 #include "batch/batch_json.hpp"
 #include "batch/batch_run.hpp"
@@ -10,29 +8,18 @@
 #include "batch/junit_report.hpp"
 #include "batch/progress_line.hpp"
 #include "link/on_line.hpp"
-#include "platform/display.hpp"
-#include "platform/keyboard.hpp"
+#include "log/iso_time.hpp"
 #include "platform/shown_text.hpp"
 
 namespace rs422 {
 
 namespace {
 
-// A batch run reads no keys: none is ever waiting, and a wait for one is a fault of the
-// code, not something to spin on.
-class NoKeyboard final : public Keyboard {
- public:
-  std::string pollKey() override { return {}; }
-  void waitForInput(int, double) override {
-    throw std::logic_error("a batch run waited for a key");
-  }
-};
-
+// The JUnit report's timestamp: to the second, with the offset from UTC.
 std::string timestampOf(const LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
+  const std::string full = isoTime(t);
+  const std::size_t fraction = full.find('.');
+  return full.substr(0, fraction) + full.substr(fraction + 7);
 }
 
 std::string deviceOf(const SessionState& s, const std::array<std::string, 4>& devices) {
@@ -40,7 +27,8 @@ std::string deviceOf(const SessionState& s, const std::array<std::string, 4>& de
   return n >= '1' && n <= '4' ? devices[static_cast<std::size_t>(n - '1')] : std::string();
 }
 
-int statusOf(const BatchEnding& ending, const BatchTally& tally, const PassRateMinimum& minimum) {
+int statusOf(const BatchEnding& ending, const ExchangeTally& tally,
+             const PassRateMinimum& minimum) {
   switch (ending.end) {
     case BatchEnd::notAnswered:
     case BatchEnd::linkFailed:
@@ -67,11 +55,8 @@ std::string troubleLine(const BatchReport& r) {
 }
 
 void recordEnd(EventRecorder& recorder, const BatchReport& r) {
-  const BatchTally& t = r.tally;
-  recorder.repeatEnded({static_cast<std::int64_t>(t.attempts), static_cast<std::int64_t>(t.passes),
-                        static_cast<std::int64_t>(t.failures),
-                        static_cast<std::int64_t>(t.noReplies), passRateText(t.passes, t.attempts),
-                        t.responses.summary()});
+  const ExchangeTally& t = r.tally;
+  recorder.repeatEnded(repeatEnd(t, passRateText(t.passes, t.attempts)));
 }
 
 }  // namespace
@@ -80,19 +65,9 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
                  const BatchStreams& streams, EventRecorder& recorder) {
   SessionState session;
   startSession(request.settings, session);
-  Console console;
-  NoKeyboard keyboard;
-  NullDisplay display;
-  BatchTally tally;
-  Context ctx{session,
-              console,
-              keyboard,
-              platform.port,
-              platform.clock,
-              display,
-              batchFailureHandler(tally),
-              recorder};
-  const std::string timestamp = streams.now ? timestampOf(streams.now()) : std::string();
+  ExchangeTally tally;
+  const std::optional<LocalTime> started =
+      streams.now ? std::optional<LocalTime>(streams.now()) : std::nullopt;
 
   ProgressLine progress(request.job.count);
   BatchHooks hooks;
@@ -102,13 +77,14 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
     streams.err(erased + "rs422test: " + std::string(notice) + "\n");
   };
   if (streams.progress) {
-    hooks.attemptEnded = [&](const BatchTally& t) {
+    hooks.attemptEnded = [&](const ExchangeTally& t) {
       if (std::optional<std::string> line = progress.after(t, platform.clock.monotonicSeconds())) {
         streams.err(*line);
       }
     };
   }
-  const BatchEnding ending = runBatch(ctx, request.job.count, tally, hooks);
+  const BatchEnding ending =
+      runBatch({platform.port, platform.clock, recorder}, session, request.job.count, tally, hooks);
   if (streams.progress) streams.err(progress.erase());
 
   BatchReport report{session,
@@ -118,14 +94,16 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
                      tally,
                      ending,
                      request.job.minimum,
-                     statusOf(ending, tally, request.job.minimum)};
+                     statusOf(ending, tally, request.job.minimum),
+                     started ? isoTime(*started) : std::string()};
   if (ending.end != BatchEnd::completed) streams.err(troubleLine(report));
   if (ending.wentOnLine) recordEnd(recorder, report);
   const std::string notice = recorder.takeNotice();
   if (!notice.empty()) streams.err("rs422test: " + notice + "\n");
 
   if (streams.writeReport) {
-    if (std::optional<std::string> trouble = streams.writeReport(junitReport(report, timestamp))) {
+    if (std::optional<std::string> trouble = streams.writeReport(
+            junitReport(report, started ? timestampOf(*started) : std::string()))) {
       streams.err("rs422test: --junit " + *trouble + "\n");
       // A report that CI cannot read must not pass for a good run.
       if (report.status == kBatchPassed) report.status = kBatchBelowMinimum;

@@ -15,7 +15,7 @@ namespace {
 using Property = std::pair<std::string, std::string>;
 
 std::vector<Property> properties(const BatchReport& r) {
-  const BatchTally& t = r.tally;
+  const ExchangeTally& t = r.tally;
   const SessionState& s = r.session;
   std::vector<Property> list = {
       {"outcome", std::string(endingName(r.ending.end))},

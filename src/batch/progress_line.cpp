@@ -24,7 +24,7 @@ std::string timeLeftText(double seconds) {
 
 }  // namespace
 
-std::string ProgressLine::text(const BatchTally& t) const {
+std::string ProgressLine::text(const ExchangeTally& t) const {
   const double rate = t.seconds > 0.0 ? static_cast<double>(t.attempts) / t.seconds : std::nan("");
   const double left = static_cast<double>(total_ - std::min(total_, t.attempts)) / rate;
   char line[256];
@@ -37,7 +37,7 @@ std::string ProgressLine::text(const BatchTally& t) const {
   return line;
 }
 
-std::optional<std::string> ProgressLine::after(const BatchTally& tally, double now) {
+std::optional<std::string> ProgressLine::after(const ExchangeTally& tally, double now) {
   if (drawnAt_ && now - *drawnAt_ < kRedrawSeconds) return std::nullopt;
   drawnAt_ = now;
   std::string line = text(tally);

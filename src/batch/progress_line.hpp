@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "batch/batch_tally.hpp"
+#include "link/exchange_tally.hpp"
 
 namespace rs422 {
 
@@ -21,9 +21,9 @@ class ProgressLine {
  public:
   explicit ProgressLine(std::uint64_t total) : total_(total) {}
 
-  std::optional<std::string> after(const BatchTally& tally, double now);
+  std::optional<std::string> after(const ExchangeTally& tally, double now);
   std::string erase() const;
-  std::string text(const BatchTally& tally) const;
+  std::string text(const ExchangeTally& tally) const;
 
  private:
   std::uint64_t total_;

@@ -14,43 +14,36 @@ Text withoutFrame(Text text) {
   return text;
 }
 
-ExchangeEvent measured(const SessionState& s, const ReplyTiming& timing) {
-  ExchangeEvent event;
-  event.offLine = !timing.sent;
-  if (timing.sent) event.sent = s.commandMessage;
-  event.replied = s.replyReceived != 0.0F;
-  if (event.replied) event.received = s.replyText;
-  event.responseSeconds = timing.monotonicSeconds;
-  return event;
-}
-
 }  // namespace
 
-ExchangeEvent singleExchange(const SessionState& s, const ReplyTiming& timing) {
-  ExchangeEvent event = measured(s, timing);
-  event.test = TestKind::single;
+ExchangeEvent exchangeEvent(TestKind test, std::int64_t attempt, const Text& sent,
+                            const ExchangeOutcome& outcome) {
+  ExchangeEvent event;
+  event.test = test;
+  event.attempt = attempt;
+  event.sent = sent;
+  event.replied = outcome.replied;
+  event.responseSeconds = outcome.firstByteSeconds;
+  event.verdict = outcome.verdict;
   if (!event.replied) return event;
-  event.errorCode = s.replyErrorCode;
-  event.errorWords = s.replyErrorText;
-  if (!s.replyErrorText.empty()) {
-    event.verdict = Verdict::error;
-  } else {
-    event.verdict = Verdict::pass;
-    event.shownResponseTime = withoutFrame(numberText(s.responseSeconds));
+  event.received = outcome.reply;
+  event.errorCode = outcome.errorCode;
+  event.errorWords = Text(replyErrorWords(outcome.errorCode));
+  // The single test shows its response time after a pass only, in the number's own form;
+  // the repeated test and a batch run after every reply, to five decimals.
+  if (test != TestKind::single) {
+    event.shownResponseTime = withoutFrame(pictureText("#.#####", outcome.responseSeconds));
+  } else if (event.verdict == Verdict::pass) {
+    event.shownResponseTime = withoutFrame(numberText(outcome.responseSeconds));
   }
   return event;
 }
 
-ExchangeEvent repeatExchange(const SessionState& s, const Attempt& attempt, std::int64_t number,
-                             TestKind test) {
-  ExchangeEvent event = measured(s, attempt.timing);
+ExchangeEvent offLineExchange(TestKind test, std::int64_t attempt) {
+  ExchangeEvent event;
   event.test = test;
-  event.attempt = number;
-  event.verdict = attempt.verdict;
-  if (!event.replied) return event;
-  event.shownResponseTime = withoutFrame(pictureText("#.#####", s.responseSeconds));
-  event.errorCode = replyErrorCodeOf(s.protocolNumber, s.replyText);
-  if (!event.errorCode.empty()) event.errorWords = Text(replyErrorWords(event.errorCode));
+  event.attempt = attempt;
+  event.offLine = true;
   return event;
 }
 

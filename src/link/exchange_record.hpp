@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: MIT
-// An exchange of the tests as the exchange log records it, taken from the session once the
-// test has shown its outcome.
+// An exchange as the exchange log records it, built from its outcome.
 //
-//   singleExchange  - the single test's verdict: an error reply with words, else a pass
-//   repeatExchange  - an attempt of the repeated test or of a batch run, with its verdict
+//   exchangeEvent    - an exchange that went out: what was sent, the reply, the verdict and,
+//                      where the form shows one, the response time as shown
+//   offLineExchange  - an exchange of the form that found the link off-line: nothing went out
 #pragma once
 
-#include "link/attempt.hpp"
-#include "link/reply_wait.hpp"
+#include <cstdint>
+
+#include "link/exchange.hpp"
 #include "session/event_recorder.hpp"
 
 namespace rs422 {
 
-ExchangeEvent singleExchange(const SessionState& session, const ReplyTiming& timing);
-ExchangeEvent repeatExchange(const SessionState& session, const Attempt& attempt,
-                             std::int64_t number, TestKind test = TestKind::repeat);
+ExchangeEvent exchangeEvent(TestKind test, std::int64_t attempt, const Text& sent,
+                            const ExchangeOutcome& outcome);
+ExchangeEvent offLineExchange(TestKind test, std::int64_t attempt);
 
 }  // namespace rs422

@@ -66,4 +66,17 @@ class PlatformFailure : public std::runtime_error {
   std::string reason_;
 };
 
+// Runs a platform operation; a failure goes to `handle`, and the operation is performed
+// again as long as `handle` returns.
+template <typename Handle, typename Operation>
+auto retriedOnFailure(Handle handle, Operation operation) -> decltype(operation()) {
+  for (;;) {
+    try {
+      return operation();
+    } catch (const PlatformFailure& failure) {
+      handle(failure);
+    }
+  }
+}
+
 }  // namespace rs422

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The initialization message, the command message and the expected reply, in both framings.
+// The initialization message, the command message and the expected reply, in both framings,
+// as functions of the settings' values.
 //
-//   buildCommandMessage - commandMessage (and commandCheckChar), shown on row 16
-//   buildInitMessage    - initMessage (and initCheckChar), shown on row 14
-//   buildExpectedReply  - expectedReply, the reply the repeated test counts as a pass
-//   showMessageField    - a label at column 5 and a message centred in columns 24 to 43
+//   initMessage     - the marks, the address and the ending of the protocol
+//   commandMessage  - the marks, the command letter, the mnemonic, "1", for a write "+" and
+//                     the value, and the ending of the protocol
+//   expectedReply   - the reply that the repeated test counts as a pass
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
-
-#include "session/context.hpp"
 
 namespace rs422 {
 
@@ -17,13 +18,33 @@ inline constexpr char kLineFeed = 10;
 inline constexpr char kAck = 6;
 inline constexpr char kNak = 21;
 
-void buildCommandMessage(Context& ctx);
-void buildInitMessage(Context& ctx);
-void buildExpectedReply(SessionState& session);
-void showMessageField(Console& console, int row, std::string_view label, std::string_view message);
+// The framing marks: printable texts that go onto the wire as those characters.
+struct FramingMarks {
+  std::string stx;
+  std::string etx;
+  std::string eot;
+  std::string enq;
+  std::string cr;
+  std::string slash;
+  std::string star;
+  std::string query;
+};
 
-// The column at which a message of `length` characters starts: 24 plus (20 - length) / 2,
-// a half-way value going to the even neighbour.
-int messageColumn(int length);
+struct Framing {
+  std::int16_t protocolNumber = 1;  // 1, or 2 for the alternative framing
+  bool blockCheck = false;
+  FramingMarks marks;
+};
+
+struct BuiltMessage {
+  std::string message;
+  std::string checkChar;  // the block check; empty without one
+};
+
+BuiltMessage initMessage(const Framing& framing, std::string_view address);
+BuiltMessage commandMessage(const Framing& framing, std::string_view commandLetter,
+                            std::string_view mnemonic, std::string_view dataValue);
+std::string expectedReply(std::int16_t protocolNumber, std::string_view address,
+                          std::string_view mnemonic, std::string_view expectedData);
 
 }  // namespace rs422

@@ -37,9 +37,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kReplyEr
 }};
 
 // Characters `first` and `first + 1` (counted from 1) that exist.
-Text charactersAt(const Text& text, std::size_t first) {
+std::string charactersAt(std::string_view text, std::size_t first) {
   if (text.size() < first) return {};
-  return text.substr(first - 1, 2);
+  return std::string(text.substr(first - 1, 2));
 }
 
 }  // namespace
@@ -51,19 +51,13 @@ std::string_view replyErrorWords(std::string_view code) {
   return {};
 }
 
-Text replyErrorCodeOf(std::int16_t protocolNumber, const Text& reply) {
+std::string replyErrorCodeOf(std::int16_t protocolNumber, std::string_view reply) {
   if (protocolNumber == 1) {
     if (!reply.empty() && reply[0] == '?') return charactersAt(reply, 4);
   } else {
     if (reply.size() >= 5 && reply[4] == kNak) return charactersAt(reply, 3);
   }
   return {};
-}
-
-void interpretReply(SessionState& s) {
-  s.replyErrorCode = replyErrorCodeOf(s.protocolNumber, s.replyText);
-  s.replyErrorText.clear();
-  if (!s.replyErrorCode.empty()) s.replyErrorText = Text(replyErrorWords(s.replyErrorCode));
 }
 
 }  // namespace rs422

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "screen/form.hpp"
 
-#include "protocol/message_framing.hpp"
 #include "screen/field_display.hpp"
+#include "screen/message_fields.hpp"
 
 namespace rs422 {
 

@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "platform/line_entry.hpp"
-#include "protocol/message_framing.hpp"
 #include "screen/entry_checks.hpp"
 #include "screen/field_display.hpp"
 #include "screen/form.hpp"
 #include "screen/setting_editors.hpp"
 #include "session/key_wait.hpp"
+#include "session/session_messages.hpp"
 
 namespace rs422 {
 

@@ -39,13 +39,8 @@ struct RestartRequest {};
 // performed again as long as the handler returns.
 template <typename Operation>
 auto guarded(Context& ctx, Operation operation) -> decltype(operation()) {
-  for (;;) {
-    try {
-      return operation();
-    } catch (const PlatformFailure& failure) {
-      ctx.failureHandler(ctx, failure);
-    }
-  }
+  return retriedOnFailure(
+      [&ctx](const PlatformFailure& failure) { ctx.failureHandler(ctx, failure); }, operation);
 }
 
 }  // namespace rs422

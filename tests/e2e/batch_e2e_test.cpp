@@ -68,6 +68,24 @@ bool xmllintAvailable() {
   return runCommand({"sh", "-c", "command -v xmllint"}).status == 0;
 }
 
+// The sample config file of the tree, as the README runs it.
+TEST(BatchEndToEnd, TheSampleConfigFileRunsABatch) {
+  const std::filesystem::path sample =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" /
+      "bench.ini";
+  ASSERT_TRUE(std::filesystem::is_regular_file(sample)) << sample;
+  const TemporaryDirectory directory;
+  SimulatedController sim(directory.path(), {});
+  ASSERT_TRUE(sim.started());
+  const BatchResult run =
+      runBatch(directory.path(), sim.link().string(), {"--config", sample.string()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("Port:              COM1:9600,N,8,1,RS,LF on " + sim.link().string()),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Expected reply:    :01WH7K2T\n"), std::string::npos) << run.out;
+}
+
 TEST(BatchEndToEnd, ARunsCountsEqualTheSimulatorsSummaryAndItsReportsParse) {
   const TemporaryDirectory directory;
   auto sim = std::make_unique<SimulatedController>(directory.path(), kDroppingSimulator);

@@ -325,6 +325,7 @@ TEST(BatchRun, TheSummaryShowsSettingsCountsErrorCodesPassRateAndResponseTimes) 
   const std::string expectedStart =
       "rs422test batch run: completed\n"
       "Attempts:          8 of 8 in 5.2 s\n"
+      "Started:           2026-12-22T10:00:00.000000+00:00\n"
       "Port:              COM1:4800,N,8,1,RS,LF on /dev/ttyUSB3\n"
       "Settings:          Alt.C., block check off, address 01, read WH\n"
       "Expected reply:    01WH7K2T<06>\n"
@@ -404,7 +405,7 @@ TEST(BatchRun, TheJUnitReportFailsTheCaseBelowTheMinimumAndEscapesWhatItQuotes) 
                     0),
             0U)
       << x;
-  EXPECT_NE(x.find("timestamp=\"2026-12-22T10:00:00\""), std::string::npos) << x;
+  EXPECT_NE(x.find("timestamp=\"2026-12-22T10:00:00+00:00\""), std::string::npos) << x;
   EXPECT_NE(x.find("<property name=\"device\" value=\"/tmp/a&amp;b&lt;&quot;c&quot;&gt;\"/>"),
             std::string::npos)
       << x;
@@ -419,6 +420,41 @@ TEST(BatchRun, TheJUnitReportFailsTheCaseBelowTheMinimumAndEscapesWhatItQuotes) 
       << x;
   EXPECT_EQ(x.find("\u2588"), std::string::npos) << "only ASCII in the report";
   EXPECT_EQ(x.substr(x.size() - 14), "</testsuites>\n");
+}
+
+// The start as the log writes it, with the offset from UTC, in every form of the summary.
+TEST(BatchRun, EverySummaryCarriesTheStartTimeWithItsOffset) {
+  const struct {
+    LocalTime start;
+    const char* iso;
+    const char* junit;
+  } cases[] = {
+      {{2026, 12, 22, 18, 20, 19, 123456, 3600},
+       "2026-12-22T18:20:19.123456+01:00",
+       "2026-12-22T18:20:19+01:00"},
+      {{2027, 1, 2, 3, 4, 5, 6, -(9 * 3600 + 30 * 60)},
+       "2027-01-02T03:04:05.000006-09:30",
+       "2027-01-02T03:04:05-09:30"},
+  };
+  for (const auto& c : cases) {
+    for (const bool json : {false, true}) {
+      BatchProgram b;
+      b.startTime = c.start;
+      b.port.controller = testing::answeringInit(testing::answering(kGoodReply, 0.02));
+      std::vector<std::string> arguments{"--expect", "7K2T", "--junit", "r.xml"};
+      if (json) arguments.emplace_back("--json");
+      EXPECT_EQ(b.run(arguments), 0);
+      if (json) {
+        EXPECT_EQ(summaryOf(b)["started"].text, c.iso);
+      } else {
+        EXPECT_NE(b.out.find("\nStarted:           " + std::string(c.iso) + "\n"),
+                  std::string::npos)
+            << b.out;
+      }
+      EXPECT_NE(b.report.find("timestamp=\"" + std::string(c.junit) + "\""), std::string::npos)
+          << b.report;
+    }
+  }
 }
 
 TEST(BatchRun, TheLogHasTheRunsExchangesFailuresAndItsEnd) {

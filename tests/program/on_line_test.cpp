@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "link/on_line.hpp"
-
 #include <gtest/gtest.h>
 
+#include "link/exchange.hpp"
+#include "screen/form_link.hpp"
 #include "support/program.hpp"
 
 namespace rs422 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "link/test_runs.hpp"
+#include "screen/form_tests.hpp"
 #include "support/program.hpp"
 
 namespace rs422 {
@@ -20,11 +20,11 @@ void repeatOnLine(Program& p, testing::Controller commands) {
 TEST(RepeatTest, ThirtyThousandPassesEndByThemselvesWithExactCounts) {
   Program p;
   repeatOnLine(p, testing::answering(":01WH", 0.25));
-  const RepeatCounts counts = runRepeatTest(p.ctx);
-  EXPECT_EQ(counts.attemptCount, 30000);
-  EXPECT_EQ(counts.passCount, 30000);
-  EXPECT_EQ(counts.failCount, 0);
-  EXPECT_EQ(counts.noReplyCount, 0);
+  const ExchangeTally counts = runRepeatTest(p.ctx);
+  EXPECT_EQ(counts.attempts, 30000U);
+  EXPECT_EQ(counts.passes, 30000U);
+  EXPECT_EQ(counts.failures, 0U);
+  EXPECT_EQ(counts.noReplies, 0U);
   EXPECT_EQ(p.text(18, 10, 12), "PASS        ");
   EXPECT_EQ(p.text(18, 25, 7), " 30000 ");
   EXPECT_EQ(p.text(18, 32, 5), ":01WH");
@@ -49,11 +49,11 @@ TEST(RepeatTest, FailuresAndMissingRepliesAreCountedAndThePassRateFollows) {
     }
   });
   p.keyboard.typeAt(p.clock.now() + 0.2, "s");  // seen at the start of the third attempt
-  const RepeatCounts counts = runRepeatTest(p.ctx);
-  EXPECT_EQ(counts.attemptCount, 3);
-  EXPECT_EQ(counts.passCount, 1);
-  EXPECT_EQ(counts.failCount, 1);
-  EXPECT_EQ(counts.noReplyCount, 1);
+  const ExchangeTally counts = runRepeatTest(p.ctx);
+  EXPECT_EQ(counts.attempts, 3U);
+  EXPECT_EQ(counts.passes, 1U);
+  EXPECT_EQ(counts.failures, 1U);
+  EXPECT_EQ(counts.noReplies, 1U);
   EXPECT_EQ(p.text(19, 25, 3), " 1 ");
   EXPECT_EQ(p.text(19, 32, 7), ":01WX  ");
   EXPECT_EQ(p.text(20, 30, 3), " 1 ");
@@ -77,9 +77,9 @@ TEST(RepeatTest, OffLineEveryAttemptCountsAMissingReplyUntilAKey) {
   p.keyboard.type("O");
   p.run();
   p.keyboard.typeAt(p.clock.now(), "k");
-  const RepeatCounts counts = runRepeatTest(p.ctx);
-  EXPECT_EQ(counts.attemptCount, 1);
-  EXPECT_EQ(counts.noReplyCount, 1);
+  const ExchangeTally counts = runRepeatTest(p.ctx);
+  EXPECT_EQ(counts.attempts, 1U);
+  EXPECT_EQ(counts.noReplies, 1U);
   EXPECT_EQ(p.text(22, 5, 23), "Error: 7K2T is Off-Line");
   EXPECT_EQ(p.text(17, 5, 17), "No response      ");
   EXPECT_EQ(p.text(23, 5, 20), "Pass Rate :   0.00 %");
@@ -108,8 +108,8 @@ TEST(RepeatTest, ExpectedDataAndProtocolShapeThePass) {
   p.keyboard.typeLine("7k2t");
   p.run();
   p.keyboard.typeAt(p.clock.now(), "s");
-  const RepeatCounts counts = runRepeatTest(p.ctx);
-  EXPECT_EQ(counts.passCount, 1);
+  const ExchangeTally counts = runRepeatTest(p.ctx);
+  EXPECT_EQ(counts.passes, 1U);
 }
 
 }  // namespace

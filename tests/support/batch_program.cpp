@@ -25,7 +25,7 @@ int BatchProgram::run(std::vector<std::string> arguments) {
   streams.progress = progress;
   streams.blockGlyphs = blockGlyphs;
   streams.stopSignal = stopSignal;
-  streams.now = [] { return LocalTime{2026, 12, 22, 10, 0, 0, 0, 0}; };
+  streams.now = [this] { return startTime; };
   if (commandLine.batch.junitPath) {
     streams.writeReport = [this](std::string_view text) -> std::optional<std::string> {
       report = text;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/local_time.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_port.hpp"
 #include "support/recorder_switch.hpp"
@@ -20,6 +21,7 @@ struct BatchProgram {
   bool progress = false;            // as if standard error were a terminal
   bool blockGlyphs = true;          // as under a UTF-8 locale
   std::function<int()> stopSignal;  // none unless a test sets one
+  LocalTime startTime{2026, 12, 22, 10, 0, 0, 0, 0};
   std::string out;
   std::string err;
   std::string report;  // what --junit wrote

@@ -141,7 +141,7 @@ TEST(XmlText, EscapesMarkupAndWritesWhatXmlCannotHoldAsHex) {
 
 TEST(ProgressLine, IsDrawnAfterAttemptsAtMostTenTimesASecondAndOverItself) {
   ProgressLine progress(1000);
-  BatchTally tally;
+  ExchangeTally tally;
   const auto attempt = [&tally](Verdict verdict, double seconds) {
     ExchangeEvent event;
     event.verdict = verdict;
@@ -164,7 +164,7 @@ TEST(ProgressLine, IsDrawnAfterAttemptsAtMostTenTimesASecondAndOverItself) {
 
   // A shorter line blanks what the longer one before it left.
   ProgressLine shrinking(5);
-  BatchTally none;
+  ExchangeTally none;
   EXPECT_EQ(*shrinking.after(none, 0.0), "\r0/5  pass 0  fail 0  no reply 0  0.0/s  --:--:-- left");
   none.seconds = 1.0;
   for (int i = 0; i < 5; ++i) none.count(ExchangeEvent{});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "session/session_messages.hpp"
+
 namespace rs422 {
 namespace {
 

@@ -157,5 +157,31 @@ TEST(Controller, WriteDataRules) {
   }
 }
 
+// Held to one framing, the controller is silent to every other; held to block checks, its
+// replies end with the block check of their bytes.
+TEST(Controller, HeldToOneFramingAnswersThatFramingAlone) {
+  ControllerState alternative = freshController();
+  alternative.onlyProtocol = 2;
+  alternative.blockCheck = true;
+  expectAnswers(alternative, {
+                                 {"*\\01?CR;", "01\x06\x67", ""},  // 48 + 49 + 6 = 103
+                                 {"*\\01?CR\n", "", ""},
+                                 {"^D^B01^E^CF", "", ""},
+                                 {"*\\01?CR<", "0115\x15\x5C", "15"},
+                                 {"\\RWH1CR\x13", "01WH7K2T\x06\x0E", ""},
+                                 {"\\RWH1CR\n", "", ""},
+                             });
+  ControllerState ascii = freshController();
+  ascii.onlyProtocol = 1;
+  ascii.blockCheck = false;
+  expectAnswers(ascii, {
+                           {"^D^B01^E^Cb", ":01", ""},
+                           {"^D^B01^E^CF", "", ""},
+                           {"^D^B01^E^CG", "", ""},
+                           {"*\\01?CR\n", "", ""},
+                           {"^BRWH1^Cb", ":01WH7K2T", ""},
+                       });
+}
+
 }  // namespace
 }  // namespace rs422

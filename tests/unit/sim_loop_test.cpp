@@ -24,10 +24,13 @@ using namespace std::chrono_literals;
 // The tool's side of the pseudo-terminal.
 class ToolEnd {
  public:
-  explicit ToolEnd(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY)) {
+  explicit ToolEnd(const std::string& path, speed_t speed = B9600)
+      : fd_(open(path.c_str(), O_RDWR | O_NOCTTY)) {
     termios raw{};
     tcgetattr(fd_, &raw);
     cfmakeraw(&raw);
+    cfsetispeed(&raw, speed);
+    cfsetospeed(&raw, speed);
     tcsetattr(fd_, TCSANOW, &raw);
   }
   ~ToolEnd() {
@@ -139,6 +142,34 @@ TEST_F(SimulatorOnPty, FloodFollowsTheAnswerToAnInitialization) {
   EXPECT_EQ(got.substr(0, 3), "01\x06");
   finish();
   EXPECT_EQ(result_.counters.floodBytes, 20);
+}
+
+// The tool's rate is read from its side of the pty on every message: the right one gets the
+// answer, a wrong one the bytes a UART at that rate samples of it, logged with the answer.
+TEST_F(SimulatorOnPty, StrictLinkAnswersAtItsOwnRateOnly) {
+  SimOptions options;
+  options.wireTime = false;
+  options.strictLink = true;
+  options.baud = 2400;
+  options.address = "42";
+  start(options);
+  {
+    ToolEnd tool(device_.path, B2400);
+    tool.send("^D^B42^E^Cb");
+    EXPECT_EQ(tool.receive(3), ":42");
+  }
+  {
+    ToolEnd tool(device_.path, B9600);
+    tool.send("^D^B42^E^Cb");
+    const std::string garbled = tool.receive(100);
+    EXPECT_FALSE(garbled.empty());
+    EXPECT_NE(garbled, ":42");
+    tool.send("^D^B41^E^Cb");
+    EXPECT_EQ(tool.receive(1), "");
+  }
+  finish();
+  EXPECT_NE(log_.str().find("(tool at 9600 baud, heard as sent at 2400: :42)"), std::string::npos)
+      << log_.str();
 }
 
 }  // namespace

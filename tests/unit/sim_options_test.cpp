@@ -22,7 +22,20 @@ TEST(SimOptions, DefaultsWithoutArguments) {
   EXPECT_EQ(o.faults.dropPercent, 0.0);
   EXPECT_EQ(o.faults.latePercent, 100.0);
   EXPECT_EQ(o.errorCode, "");
+  EXPECT_FALSE(o.strictLink);
+  EXPECT_EQ(o.protocol, 0);
+  EXPECT_FALSE(o.blockCheck.has_value());
   EXPECT_FALSE(o.help);
+}
+
+TEST(SimOptions, TakesTheLinkItHoldsTo) {
+  const SimOptions o =
+      parseOptions({"--strict-link", "--protocol", "2", "--block-check", "on"}).options;
+  EXPECT_TRUE(o.strictLink);
+  EXPECT_EQ(o.protocol, 2);
+  EXPECT_EQ(o.blockCheck, true);
+  EXPECT_EQ(parseOptions({"--block-check=off", "--protocol=1"}).options.blockCheck, false);
+  EXPECT_EQ(parseOptions({"--protocol=1"}).options.protocol, 1);
 }
 
 TEST(SimOptions, TakesEveryFlagInBothSpellings) {
@@ -104,6 +117,11 @@ TEST(SimOptions, RefusesBadValuesNamingTheFlag) {
       {"--baud", "fast"},
       {"--parity", "M"},
       {"--data-bits", "6"},
+      {"--protocol", "3"},
+      {"--protocol", "ASCII"},
+      {"--block-check", "yes"},
+      {"--block-check", "1"},
+      {"--strict-link=no"},
       {"--drop", "101"},
       {"--drop", "-1"},
       {"--garble", "x"},
@@ -154,11 +172,12 @@ TEST(SimOptions, ARefusalShowsControlCodesInTheArgumentAsQuestionMarks) {
 TEST(SimOptions, HelpNamesEveryFlag) {
   std::string help = helpText();
   for (const char* flag :
-       {"--help",   "--version",       "--address",    "--value",     "--link",
-        "--device", "--baud",          "--parity",     "--data-bits", "--no-wire-time",
-        "--log",    "--exit-with-pid", "--seed",       "--delay",     "--jitter",
-        "--drop",   "--garble",        "--split",      "--late",      "--late-percent",
-        "--error",  "--flood",         "--flood-every"}) {
+       {"--help",       "--version",       "--address",     "--value",       "--link",
+        "--device",     "--baud",          "--parity",      "--data-bits",   "--no-wire-time",
+        "--log",        "--exit-with-pid", "--seed",        "--delay",       "--jitter",
+        "--drop",       "--garble",        "--split",       "--late",        "--late-percent",
+        "--error",      "--flood",         "--flood-every", "--strict-link", "--protocol",
+        "--block-check"}) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   }
 }

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "link/test_runs.hpp"
+#include "screen/form_tests.hpp"
 
 #include <string>
 
-#include "link/attempt.hpp"
 #include "link/exchange_record.hpp"
 #include "platform/number_text.hpp"
-#include "protocol/reply_interpretation.hpp"
 #include "screen/form.hpp"
+#include "screen/form_link.hpp"
 #include "session/key_wait.hpp"
 #include "session/recorder_notice.hpp"
-#include "session/response_statistics.hpp"
+#include "session/session_messages.hpp"
 
 namespace rs422 {
 
@@ -52,20 +51,23 @@ void showSingleReply(Context& ctx) {
   console.writeNumber(s.responseSeconds, true);
 }
 
-void countReply(Context& ctx, RepeatCounts& counts, Verdict verdict) {
+// The form's counts are single-precision integers; a run stops at kMaxAttempts.
+std::int16_t shownCount(std::uint64_t count) {
+  return static_cast<std::int16_t>(count);
+}
+
+void showReply(Context& ctx, const ExchangeTally& counts, Verdict verdict) {
   SessionState& s = ctx.session;
   Console& console = ctx.console;
   writeAt(console, 17, 5, "Received message   ");
   if (verdict == Verdict::pass) {
-    ++counts.passCount;
     console.moveCursor(18, 25);
-    console.writeNumber(counts.passCount);
+    console.writeNumber(shownCount(counts.passes));
     writeAt(console, 18, 32, std::string(27, ' '));
     writeAt(console, 18, 32, s.replyText);
   } else {
-    ++counts.failCount;
     console.moveCursor(19, 25);
-    console.writeNumber(counts.failCount);
+    console.writeNumber(shownCount(counts.failures));
     writeAt(console, 19, 32, std::string(24, ' '));
     writeAt(console, 19, 32, s.replyText);
     console.writeText("  ");
@@ -75,14 +77,13 @@ void countReply(Context& ctx, RepeatCounts& counts, Verdict verdict) {
   console.writeFormatted("#.#####", s.responseSeconds);
 }
 
-void countNoReply(Context& ctx, RepeatCounts& counts) {
+void showNoReply(Context& ctx, const ExchangeTally& counts) {
   Console& console = ctx.console;
   console.moveCursor(17, 5);
   console.setColour(14, 1);
   console.writeText("No response      ");
-  ++counts.noReplyCount;
   console.moveCursor(20, 30);
-  console.writeNumber(counts.noReplyCount);
+  console.writeNumber(shownCount(counts.noReplies));
 }
 
 }  // namespace
@@ -95,27 +96,30 @@ void runSingleTest(Context& ctx) {
   console.writeLine("Sending message   ");
   console.moveCursor(15, 5);
   console.writeLine(std::string(18, ' '));
-  const ReplyTiming timing = awaitReply(ctx);
-  if (ctx.session.replyReceived != 0.0F) {
+  const std::optional<ExchangeOutcome> outcome = exchangeCommand(ctx, TestKind::single);
+  const ExchangeEvent event =
+      outcome ? exchangeEvent(TestKind::single, 1, ctx.session.commandMessage, *outcome)
+              : offLineExchange(TestKind::single, 1);
+  if (event.replied) {
     showSingleReply(ctx);
-    recordExchange(ctx, singleExchange(ctx.session, timing));
+    recordExchange(ctx, event);
     return;
   }
   console.moveCursor(17, 5);
   console.setColour(28, 1);
   console.writeLine("No Response:       ");
   console.setColour(7, 1);
-  recordExchange(ctx, singleExchange(ctx.session, timing));
+  recordExchange(ctx, event);
   waitForKey(ctx);
   drawScreen(ctx);
 }
 
-RepeatCounts runRepeatTest(Context& ctx) {
+ExchangeTally runRepeatTest(Context& ctx) {
   SessionState& s = ctx.session;
   Console& console = ctx.console;
-  RepeatCounts counts;
-  ResponseStatistics responses;
-  prepareRun(s);
+  ExchangeTally counts;
+  s.ioErrorCount = 0;
+  buildExpectedReply(s);
   blankTestRows(console);
   console.setColour(14, 1);
   writeAt(console, 18, 10, "PASS        ");
@@ -125,28 +129,30 @@ RepeatCounts runRepeatTest(Context& ctx) {
   for (;;) {
     ctx.display.present(console, false);
     const std::string stopKey = ctx.keyboard.pollKey();
-    ++counts.attemptCount;
+    const auto number = static_cast<std::int64_t>(counts.attempts + 1);
     console.moveCursor(17, 5);
     console.setColour(14, 1);
     console.writeText("Sending message   ");
-    const Attempt attempt = runAttempt(ctx);
-    if (attempt.verdict != Verdict::noReply) {
-      countReply(ctx, counts, attempt.verdict);
-      responses.add(microsecondsOf(attempt.timing.monotonicSeconds));
+    const std::optional<ExchangeOutcome> outcome = exchangeCommand(ctx, TestKind::repeat);
+    const ExchangeEvent event =
+        outcome ? exchangeEvent(TestKind::repeat, number, s.commandMessage, *outcome)
+                : offLineExchange(TestKind::repeat, number);
+    counts.count(event);
+    if (event.verdict != Verdict::noReply) {
+      showReply(ctx, counts, event.verdict);
     } else {
-      countNoReply(ctx, counts);
+      showNoReply(ctx, counts);
     }
-    recordExchange(ctx, repeatExchange(s, attempt, counts.attemptCount));
-    if (counts.attemptCount == kMaxAttempts || !stopKey.empty()) break;
+    recordExchange(ctx, event);
+    if (counts.attempts == static_cast<std::uint64_t>(kMaxAttempts) || !stopKey.empty()) break;
   }
+  // The form's pass rate is single precision, as it always showed it.
   const float passRate =
-      static_cast<float>(counts.passCount) / static_cast<float>(counts.attemptCount) * 100.0F;
+      static_cast<float>(counts.passes) / static_cast<float>(counts.attempts) * 100.0F;
   writeAt(console, 23, 5, "Pass Rate : ");
   console.writeFormatted("###.##", passRate);
   console.writeText(" %");
-  ctx.recorder.repeatEnded({counts.attemptCount, counts.passCount, counts.failCount,
-                            counts.noReplyCount, pictureText("###.##", passRate),
-                            responses.summary()});
+  ctx.recorder.repeatEnded(repeatEnd(counts, pictureText("###.##", passRate)));
   showRecorderNotice(ctx);
   return counts;
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "batch/batch_tally.hpp"
+#include "link/exchange_tally.hpp"
 
 namespace rs422 {
 
-void BatchTally::count(const ExchangeEvent& attempt) {
+void ExchangeTally::count(const ExchangeEvent& attempt) {
   ++attempts;
   switch (attempt.verdict) {
     case Verdict::pass:
@@ -21,10 +21,19 @@ void BatchTally::count(const ExchangeEvent& attempt) {
   if (attempt.replied) responses.add(microsecondsOf(attempt.responseSeconds));
 }
 
-void BatchTally::countLost() {
+void ExchangeTally::countLost() {
   ++attempts;
   ++failures;
   ++overflows;
+}
+
+RepeatEndEvent repeatEnd(const ExchangeTally& t, Text shownPassRate) {
+  return {static_cast<std::int64_t>(t.attempts),
+          static_cast<std::int64_t>(t.passes),
+          static_cast<std::int64_t>(t.failures),
+          static_cast<std::int64_t>(t.noReplies),
+          std::move(shownPassRate),
+          t.responses.summary()};
 }
 
 }  // namespace rs422

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The counts of a batch run, in 64 bits, and its response times, in memory that does not
-// grow with the number of attempts.
+// The counts of a run of exchanges, in 64 bits, and its response times, in memory that does
+// not grow with the number of attempts: one tally for the form's repeated test, a batch run,
+// the log's repeat-end and every report. Each shows its pass rate in its own way.
 //
 //   count     - one attempt as the exchange log records it: its verdict, its error code
 //               where the reply carries the controller's error marker, its response time
 //   countLost - an attempt whose reply was lost to a full receive queue: a failure
+//   repeatEnd - the log's event of the run's end, with the pass rate as its front end shows it
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,7 @@
 namespace rs422 {
 
 // Attempts that ran to their end; every one is a pass, a failure or no reply.
-struct BatchTally {
+struct ExchangeTally {
   std::uint64_t attempts = 0;
   std::uint64_t passes = 0;
   std::uint64_t failures = 0;
@@ -32,5 +34,7 @@ struct BatchTally {
   void count(const ExchangeEvent& attempt);
   void countLost();
 };
+
+RepeatEndEvent repeatEnd(const ExchangeTally& tally, Text shownPassRate);
 
 }  // namespace rs422

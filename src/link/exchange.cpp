@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "link/exchange.hpp"
+
+#include <algorithm>
+
+#include "link/verdict.hpp"
+#include "protocol/reply_interpretation.hpp"
+
+namespace rs422 {
+
+namespace {
+
+// The shortest wait for data: the clock may report its next reading as due at once.
+constexpr double kShortestWait = 0.00002;
+
+}  // namespace
+
+float settlingSeconds(std::string_view baudText) {
+  if (baudText == "9600") return 0.1F;
+  if (baudText == "4800") return 0.2F;
+  if (baudText == "2400") return 0.3F;
+  return 0.4F;
+}
+
+ExchangeOutcome runExchange(SerialPort& port, Clock& clock, ExchangeHandler& handler,
+                            const ExchangeRequest& request) {
+  ExchangeOutcome outcome;
+  guarded(handler, [&] { port.sendText(request.message); });
+  handler.replyAwaited();
+  const auto hasData = [&] { return guarded(handler, [&] { return port.portHasData(); }); };
+  const float start = clock.secondsSinceMidnight();
+  const double monotonicStart = clock.monotonicSeconds();
+  // The clock's readings come in steps: the wait sleeps until data comes or until the first
+  // reading beyond the limit, never a whole step past it.
+  const float limitReading = firstReadingBeyond(start, kReplyLimitSeconds);
+  while (!hasData() && !(outcome.responseSeconds > kReplyLimitSeconds)) {
+    const double untilLimit = clock.secondsUntilReading(limitReading);
+    guarded(handler, [&] { port.waitForData(std::max(untilLimit, kShortestWait)); });
+    outcome.responseSeconds = elapsedSeconds(start, clock.secondsSinceMidnight());
+  }
+  outcome.responseSeconds = elapsedSeconds(start, clock.secondsSinceMidnight());
+  outcome.firstByteSeconds = clock.monotonicSeconds() - monotonicStart;
+  if (hasData()) {
+    sleepUntilBeyond(clock, clock.secondsSinceMidnight(), request.settlingSeconds);
+    outcome.reply = guarded(handler, [&] { return port.readBytes(port.bytesWaiting()); });
+    outcome.replied = true;
+    outcome.errorCode = replyErrorCodeOf(request.protocolNumber, outcome.reply);
+  }
+  outcome.verdict = judgeReply(request.test, outcome.replied, outcome.reply, outcome.errorCode,
+                               request.expectedReply);
+  return outcome;
+}
+
+}  // namespace rs422

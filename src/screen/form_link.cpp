@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "screen/form_link.hpp"
+
+#include "link/on_line.hpp"
+#include "screen/form.hpp"
+#include "session/recorder_notice.hpp"
+
+namespace rs422 {
+
+namespace {
+
+LinkEvent goOnLineFromForm(Context& ctx) {
+  SessionState& s = ctx.session;
+  FormExchangeHandler handler(ctx);
+  s.responseSeconds = 0.0F;
+  const OnLineOutcome outcome = goOnLine(ctx.port, ctx.clock, handler, portSettingsText(s),
+                                         s.initMessage, settlingSeconds(s.baudText));
+  s.responseSeconds = outcome.responseSeconds;
+  s.replyReceived = outcome.event.answered ? -1.0F : 0.0F;
+  s.onLine = outcome.event.answered ? 1 : 0;
+  return outcome.event;
+}
+
+}  // namespace
+
+void toggleOnLine(Context& ctx) {
+  SessionState& s = ctx.session;
+  LinkEvent event;
+  if (s.onLine == 0) {
+    event = goOnLineFromForm(ctx);
+  } else {
+    event.goingOnLine = false;
+    event.portSettings = portSettingsText(s);
+    ctx.port.closePort();
+    s.onLine = 0;
+  }
+  showOnLineStatus(ctx);
+  ctx.recorder.linkChanged(event);
+  showRecorderNotice(ctx);
+}
+
+std::optional<ExchangeOutcome> exchangeCommand(Context& ctx, TestKind test) {
+  SessionState& s = ctx.session;
+  if (s.onLine == 0) {
+    ctx.console.moveCursor(22, 5);
+    ctx.console.setColour(14, 1);
+    ctx.console.writeLine("Error: 7K2T is Off-Line");
+    ctx.console.moveCursor(23, 5);
+    ctx.console.writeLine("Press any key to continue");
+    s.replyReceived = 0.0F;
+    return std::nullopt;
+  }
+  s.responseSeconds = 0.0F;
+  s.replyText.clear();
+  FormExchangeHandler handler(ctx);
+  ExchangeOutcome outcome = runExchange(
+      ctx.port, ctx.clock, handler,
+      {s.commandMessage, settlingSeconds(s.baudText), test, s.protocolNumber, s.expectedReply});
+  s.replyText = outcome.reply;
+  s.replyReceived = outcome.replied ? -1.0F : 0.0F;
+  s.responseSeconds = outcome.responseSeconds;
+  return outcome;
+}
+
+}  // namespace rs422

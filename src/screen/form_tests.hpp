@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// The single test and the repeated test of the space bar, on the form's test rows.
+#pragma once
+
+#include <cstdint>
+
+#include "link/exchange_tally.hpp"
+#include "session/context.hpp"
+
+namespace rs422 {
+
+inline constexpr std::int16_t kMaxAttempts = 30000;
+
+void runSingleTest(Context& ctx);
+// Returns the tally of the run, whose counts stay on the form.
+ExchangeTally runRepeatTest(Context& ctx);
+
+}  // namespace rs422
