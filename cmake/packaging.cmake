@@ -28,6 +28,9 @@ foreach(program ${RS422_PROGRAMS})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME ${program})
 endforeach()
+# The helpers that each program's completion sources from beside it.
+install(FILES completions/rs422_files.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # The changelog of a native package; its first entry is this version's.
 file(STRINGS packaging/changelog RS422_CHANGELOG_TOP LIMIT_COUNT 1)

@@ -2,22 +2,8 @@
 # SPDX-License-Identifier: MIT
 # bash completion for rs422sim, in the shape of rs422test's.
 
-# File and directory names that begin with the word (see rs422test's completion).
-_rs422sim_files() {
-  local word=$1 name=''
-  while [[ $word == *\\* ]]; do
-    name+=${word%%\\*}
-    word=${word#*\\}
-    name+=${word:0:1}
-    word=${word:1}
-  done
-  compopt -o filenames 2>/dev/null
-  mapfile -t COMPREPLY < <(compgen -f -- "$name$word")
-}
-
-_rs422sim_words() {
-  mapfile -t COMPREPLY < <(compgen -W "$1" -- "$2")
-}
+# shellcheck source=SCRIPTDIR/rs422_files.bash
+source "$(dirname "${BASH_SOURCE[0]}")/rs422_files.bash"
 
 _rs422sim() {
   # The word as bash gives it: quotes taken out, backslashes kept.
@@ -25,22 +11,22 @@ _rs422sim() {
   COMPREPLY=()
   case "$prev" in
     --link | --device | --log)
-      _rs422sim_files "$cur"
+      _rs422_files "$cur"
       return ;;
-    --baud) _rs422sim_words "1200 2400 4800 9600 19200 38400" "$cur"; return ;;
-    --parity) _rs422sim_words "N O E" "$cur"; return ;;
-    --data-bits) _rs422sim_words "7 8" "$cur"; return ;;
-    --protocol) _rs422sim_words "1 2" "$cur"; return ;;
-    --block-check) _rs422sim_words "on off" "$cur"; return ;;
+    --baud) _rs422_words "1200 2400 4800 9600 19200 38400" "$cur"; return ;;
+    --parity) _rs422_words "N O E" "$cur"; return ;;
+    --data-bits) _rs422_words "7 8" "$cur"; return ;;
+    --protocol) _rs422_words "1 2" "$cur"; return ;;
+    --block-check) _rs422_words "on off" "$cur"; return ;;
     --value)
-      _rs422sim_words "WH= IS= PV= SP= OP= MM= AM=" "$cur"
+      _rs422_words "WH= IS= PV= SP= OP= MM= AM=" "$cur"
       compopt -o nospace 2>/dev/null
       return ;;
     --address | --exit-with-pid | --seed | --delay | --jitter | --drop | --garble | --split | \
       --late | --late-percent | --error | --flood | --flood-every)
       return ;;
   esac
-  _rs422sim_words "-h --help --version --address --value --link --device --baud --parity \
+  _rs422_words "-h --help --version --address --value --link --device --baud --parity \
     --data-bits --no-wire-time --strict-link --protocol --block-check --log --exit-with-pid \
     --seed --delay --jitter --drop --garble --split --late --late-percent --error --flood \
     --flood-every" "$cur"

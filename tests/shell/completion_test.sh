@@ -20,7 +20,12 @@ mkdir -p "$work/my dir" "$work/sub"
 touch "$work/my file.jsonl" "$work/my dir/inner" "$work/sub/a" "$work/other.ini"
 cd "$work"
 
+# Each program's file alone, from elsewhere, as bash-completion loads it: it sources the
+# helpers beside it itself.
+programs=()
 for file in "$completions"/*.bash; do
+  [ "$(basename "$file")" != rs422_files.bash ] || continue
+  programs+=("$file")
   # shellcheck source=/dev/null
   source "$file"
 done
@@ -59,7 +64,7 @@ done
 # The same in an interactive bash: the keys typed, and the line that Tab leaves.
 tmux -L "$socket" -f /dev/null new-session -d -x 120 -y 10 \
   "env -i HOME=$work HISTFILE=/dev/null TERM=xterm PS1='\$ ' bash --norc --noprofile"
-tmux -L "$socket" send-keys "cd '$work'; for f in '$completions'/*.bash; do source \"\$f\"; done; clear" Enter
+tmux -L "$socket" send-keys "cd '$work'; for f in ${programs[*]@Q}; do source \"\$f\"; done; clear" Enter
 # The pane's lines lose their trailing spaces: the cursor tells whether a space ended the name.
 line_after() {
   local wanted="\$ $1" shown cursor
