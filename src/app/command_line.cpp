@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,8 @@
 #include "platform/port_settings.hpp"
 #include "platform/shown_text.hpp"
 #include "project_version.hpp"
+#include "scan/address_list.hpp"
+#include "screen/number_from_text.hpp"
 
 namespace rs422 {
 
@@ -56,9 +59,19 @@ struct BatchFlags {
   bool quiet = false;
 };
 
+// The options of a scan, as given; --json and --quiet are the batch run's.
+struct ScanFlags {
+  bool scan = false;
+  std::optional<std::string> addresses;
+  bool links = false;
+  std::optional<std::string> probeWait;
+  bool first = false;
+};
+
 struct Flags {
   Given given;
   BatchFlags batch;
+  ScanFlags scan;
   std::optional<std::string> device;
   std::optional<std::string> config;
   bool help = false;
@@ -135,6 +148,25 @@ void defineBatchOptions(CLI::App& app, BatchFlags& batch) {
       ->group(group);
 }
 
+void defineScanOptions(CLI::App& app, ScanFlags& scan) {
+  const std::string group = "Scan (find the controller; --json and --quiet as above)";
+  app.add_flag("--scan", scan.scan, "send the initialization to each address, print who answered")
+      ->disable_flag_override()
+      ->group(group);
+  app.add_option("--addresses", scan.addresses, "numbers and ranges: 1-10,42 (1-99)")
+      ->type_name("LIST")
+      ->group(group);
+  app.add_flag("--scan-links", scan.links, "also every rate, parity, protocol and block check")
+      ->disable_flag_override()
+      ->group(group);
+  app.add_option("--probe-wait", scan.probeWait, "seconds each probe waits, up to 2 (0.5)")
+      ->type_name("S")
+      ->group(group);
+  app.add_flag("--first", scan.first, "stop at the first answer")
+      ->disable_flag_override()
+      ->group(group);
+}
+
 void defineOptions(CLI::App& app, Flags& flags, const SystemHelp& help = kPosixHelp) {
   app.set_help_flag();
   app.allow_extras();
@@ -162,6 +194,7 @@ void defineOptions(CLI::App& app, Flags& flags, const SystemHelp& help = kPosixH
         ->group("Start settings");
   }
   defineBatchOptions(app, flags.batch);
+  defineScanOptions(app, flags.scan);
   app.footer(std::string(help.devices) + "\n\n" + std::string(kConfigFileHelp) + "\n\n" +
              std::string(help.batchRun) + "\n\n" + std::string(help.exitStatus));
 }
@@ -203,15 +236,13 @@ std::string emptyPathError(const Given& given) {
 }
 
 // The batch flags, checked, to the job; the line that refuses them, or empty.
-std::string batchJob(const BatchFlags& flags, bool list, const StartSettings& given,
+std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartSettings& given,
                      BatchJob& job) {
   if (!flags.batch) {
     const std::pair<bool, std::string_view> batchOnly[] = {
-        {flags.count.has_value(), "--count"},
-        {flags.minPassRate.has_value(), "--min-pass-rate"},
-        {flags.json, "--json"},
-        {flags.junit.has_value(), "--junit"},
-        {flags.quiet, "--quiet"},
+        {flags.count.has_value(), "--count"}, {flags.minPassRate.has_value(), "--min-pass-rate"},
+        {flags.json && !scan, "--json"},      {flags.junit.has_value(), "--junit"},
+        {flags.quiet && !scan, "--quiet"},
     };
     for (const auto& [given, name] : batchOnly) {
       if (given) return std::string(name) + ": only with --batch";
@@ -242,6 +273,69 @@ std::string batchJob(const BatchFlags& flags, bool list, const StartSettings& gi
   }
   job.json = flags.json;
   job.quiet = flags.quiet;
+  return {};
+}
+
+// Seconds with at most three decimals, above 0 and not above `most`.
+std::optional<float> secondsUpTo(std::string_view text, int most) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() || whole.size() > 1 || fraction.size() > 3 ||
+      (point != std::string_view::npos && fraction.empty())) {
+    return std::nullopt;
+  }
+  int thousandths = 0;
+  for (const char c :
+       std::string(whole) + std::string(fraction) + std::string(3 - fraction.size(), '0')) {
+    if (c < '0' || c > '9') return std::nullopt;
+    thousandths = thousandths * 10 + (c - '0');
+  }
+  if (thousandths == 0 || thousandths > most * 1000) return std::nullopt;
+  return static_cast<float>(thousandths) / 1000.0F;
+}
+
+// The scan flags, checked, to the job; the line that refuses them, or empty. `address` is
+// the one the settings start from, for --scan-links without --addresses.
+std::string scanJob(const ScanFlags& flags, const Flags& all, const StartSettings& given,
+                    int address, ScanJob& job) {
+  if (!flags.scan) {
+    const std::pair<bool, std::string_view> scanOnly[] = {
+        {flags.addresses.has_value(), "--addresses"},
+        {flags.links, "--scan-links"},
+        {flags.probeWait.has_value(), "--probe-wait"},
+        {flags.first, "--first"},
+    };
+    for (const auto& [given, name] : scanOnly) {
+      if (given) return std::string(name) + ": only with --scan";
+    }
+    return {};
+  }
+  if (all.batch.batch) return "--scan: not with --batch";
+  if (all.list) return "--list: not with --scan";
+  if (given.mode) return "--mode: the form's setting; --scan sends initializations only";
+  if (flags.addresses) {
+    AddressList list = parseAddressList(*flags.addresses);
+    if (!list.error.empty()) return "--addresses " + *flags.addresses + ": " + list.error;
+    job.addresses = std::move(list.addresses);
+  } else if (flags.links) {
+    job.addresses = {address};
+  } else {
+    job.addresses = parseAddressList("1-99").addresses;
+  }
+  if (flags.probeWait) {
+    const std::optional<float> seconds = secondsUpTo(*flags.probeWait, 2);
+    if (!seconds) {
+      return "--probe-wait " + *flags.probeWait +
+             ": not seconds above 0 and up to the 2 s reply limit, at most 3 decimals";
+    }
+    job.probeWaitSeconds = *seconds;
+  }
+  job.links = flags.links;
+  job.first = flags.first;
+  job.json = all.batch.json;
+  job.quiet = all.batch.quiet;
   return {};
 }
 
@@ -277,7 +371,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     flags.given.devices[0] = GivenValue{*flags.device, "DEVICE"};
   }
 
-  if (std::string error = batchJob(flags.batch, flags.list, flags.given.settings, result.batch);
+  if (std::string error =
+          batchJob(flags.batch, flags.list, flags.scan.scan, flags.given.settings, result.batch);
       !error.empty()) {
     return refused(error);
   }
@@ -294,9 +389,16 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (std::optional<std::string> error = startSession(given.settings, scratch)) {
     return refused(*error);
   }
+  // The form's test has let it through: a number from 1 to 99.
+  const auto address = static_cast<int>(std::lround(numberFromText(scratch.addressText)));
+  if (std::string error = scanJob(flags.scan, flags, flags.given.settings, address, result.scan);
+      !error.empty()) {
+    return refused(error);
+  }
 
   result.action = flags.list          ? ProgramAction::listDevices
                   : flags.batch.batch ? ProgramAction::runBatch
+                  : flags.scan.scan   ? ProgramAction::runScan
                                       : ProgramAction::runForm;
   result.settings = given.settings;
   for (std::size_t i = 0; i < given.devices.size(); ++i) {

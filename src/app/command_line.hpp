@@ -4,7 +4,7 @@
 //
 //   parseCommandLine  - the arguments (after the program name) to what the program does, or
 //                       the one line that refuses them; --batch runs the exchanges without
-//                       the form
+//                       the form, --scan looks for the controller's address and link
 //   commandLineHelp   - the usage that --help prints, with the system's own paragraphs
 //   portDevicePath    - the device of COMn: the command line's or the config file's, else
 //                       $RS422_COMn, else /dev/ttyS(n-1)
@@ -19,10 +19,11 @@
 #include "app/start_settings.hpp"
 #include "app/system_help.hpp"
 #include "batch/batch_job.hpp"
+#include "scan/scan_job.hpp"
 
 namespace rs422 {
 
-enum class ProgramAction { runForm, runBatch, showHelp, showVersion, listDevices };
+enum class ProgramAction { runForm, runBatch, runScan, showHelp, showVersion, listDevices };
 
 struct CommandLine {
   ProgramAction action = ProgramAction::runForm;
@@ -30,6 +31,7 @@ struct CommandLine {
   std::array<std::optional<std::string>, 4> portDevices;
   std::optional<std::string> logPath;
   BatchJob batch;  // runBatch: the count, the minimum pass rate, the outputs
+  ScanJob scan;    // runScan: the addresses, the link settings, the probe wait, the outputs
 };
 
 struct ParsedCommandLine {

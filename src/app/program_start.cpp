@@ -11,6 +11,7 @@
 #include "log/json_lines_log.hpp"
 #include "log/log_file.hpp"
 #include "project_version.hpp"
+#include "scan/scan_tool.hpp"
 
 namespace rs422 {
 namespace {
@@ -49,6 +50,7 @@ class Run {
   void logEnd(int status);
   int runForm();
   int runBatchMode();
+  int runScanMode();
 
   const CommandLine& commandLine_;
   const ProgramSystem& system_;
@@ -70,6 +72,7 @@ std::optional<int> Run::printedAndDone() const {
       return 0;
     case ProgramAction::runForm:
     case ProgramAction::runBatch:
+    case ProgramAction::runScan:
       break;
   }
   return std::nullopt;
@@ -107,7 +110,14 @@ int Run::start() {
     const auto index = static_cast<std::size_t>(n - 1);
     devices_[index] = system_.portDevice(n, commandLine_.portDevices[index]);
   }
-  return commandLine_.action == ProgramAction::runBatch ? runBatchMode() : runForm();
+  switch (commandLine_.action) {
+    case ProgramAction::runBatch:
+      return runBatchMode();
+    case ProgramAction::runScan:
+      return runScanMode();
+    default:
+      return runForm();
+  }
 }
 
 int Run::runForm() {
@@ -171,6 +181,33 @@ int Run::runBatchMode() {
   int status = kTroubleStatus;
   try {
     status = runBatchTool({port, clock}, {commandLine_.settings, devices_, job}, streams, recorder);
+  } catch (const std::exception& e) {
+    reportException(system_, e);
+  }
+  port.closePort();
+  logEnd(status);
+  if (system_.batchEnded) system_.batchEnded();
+  return status;
+}
+
+// --scan: probes without the form, on the same port and clock, stopped as a batch run is.
+int Run::runScanMode() {
+  logStart();
+  system_.installBatchSignals();
+  SerialPort& port = system_.port(devices_);
+  Clock& clock = system_.clock();
+  ScanStreams streams;
+  streams.out = system_.out;
+  streams.err = system_.err;
+  streams.progress = !commandLine_.scan.quiet && system_.errorIsTerminal;
+  streams.stopSignal = system_.batchStopSignal;
+  streams.now = system_.localTimeNow;
+  NullRecorder noRecorder;
+  EventRecorder& recorder = log_.log ? static_cast<EventRecorder&>(*log_.log) : noRecorder;
+  int status = kTroubleStatus;
+  try {
+    status = runScanTool(port, clock, {commandLine_.settings, devices_, commandLine_.scan}, streams,
+                         recorder);
   } catch (const std::exception& e) {
     reportException(system_, e);
   }

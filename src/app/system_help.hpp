@@ -21,12 +21,14 @@ over the environment.)",
     R"(--batch takes the same settings and devices; --mode is the form's alone. It
 shows a progress line on standard error when that is a terminal; the first
 SIGINT, SIGTERM or SIGHUP ends the run after the exchange in flight, a second
-ends it at once.)",
+ends it at once. --scan takes them too, and ends after the probe in flight.)",
     R"(Exit status: 0 after X, --help, --version or --list; 1 when there is no
 terminal; 2 for a command line that is refused; 128 + n after signal n.
 With --batch: 0 when the pass rate reached --min-pass-rate, 1 below it, 2 for
 a refused command line, 3 when the port could not be opened or failed or the
-controller did not answer the initialization message, 128 + n after signal n.)"};
+controller did not answer the initialization message, 128 + n after signal n.
+With --scan: 0 when an address answered, 1 when none did, 2, 3 and 128 + n as
+with --batch.)"};
 
 inline constexpr SystemHelp kWindowsHelp{
     R"(With no arguments the form starts from its fixed start values. COM1 to COM4
@@ -37,12 +39,14 @@ opens \\.\COM12; a name that begins with \\ is opened as it stands.)",
     R"(--batch takes the same settings and devices; --mode is the form's alone. It
 shows a progress line on standard error when that is a console; the first
 Ctrl+C, Ctrl+Break or closing of the window ends the run after the exchange
-in flight, a second Ctrl+C or Ctrl+Break ends it at once.)",
+in flight, a second Ctrl+C or Ctrl+Break ends it at once. --scan takes them
+too, and ends after the probe in flight.)",
     R"(Exit status: 0 after X, --help, --version or --list; 1 when there is no
 console; 2 for a command line that is refused; 130 after Ctrl+C, 149 after
 Ctrl+Break, 143 when the window is closed. With --batch: 0 when the pass rate
 reached --min-pass-rate, 1 below it, 2 for a refused command line, 3 when the
 port could not be opened or failed or the controller did not answer the
-initialization message, 130, 149 or 143 as above.)"};
+initialization message, 130, 149 or 143 as above. With --scan: 0 when an
+address answered, 1 when none did, 2, 3, 130, 149 and 143 as with --batch.)"};
 
 }  // namespace rs422

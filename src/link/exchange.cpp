@@ -32,8 +32,8 @@ ExchangeOutcome runExchange(SerialPort& port, Clock& clock, ExchangeHandler& han
   const double monotonicStart = clock.monotonicSeconds();
   // The clock's readings come in steps: the wait sleeps until data comes or until the first
   // reading beyond the limit, never a whole step past it.
-  const float limitReading = firstReadingBeyond(start, kReplyLimitSeconds);
-  while (!hasData() && !(outcome.responseSeconds > kReplyLimitSeconds)) {
+  const float limitReading = firstReadingBeyond(start, request.replyLimitSeconds);
+  while (!hasData() && !(outcome.responseSeconds > request.replyLimitSeconds)) {
     const double untilLimit = clock.secondsUntilReading(limitReading);
     guarded(handler, [&] { port.waitForData(std::max(untilLimit, kShortestWait)); });
     outcome.responseSeconds = elapsedSeconds(start, clock.secondsSinceMidnight());

@@ -39,11 +39,12 @@ class ExchangeHandler {
 };
 
 struct ExchangeRequest {
-  std::string message;               // the bytes that go out
-  float settlingSeconds = 0;         // after the first byte, before the read
-  TestKind test = TestKind::single;  // the test that judges the reply
-  std::int16_t protocolNumber = 1;   // where an error reply carries its code
-  std::string expectedReply;         // the repeated test's and the batch run's pass
+  std::string message;                           // the bytes that go out
+  float settlingSeconds = 0;                     // after the first byte, before the read
+  TestKind test = TestKind::single;              // the test that judges the reply
+  std::int16_t protocolNumber = 1;               // where an error reply carries its code
+  std::string expectedReply;                     // the repeated test's and the batch run's pass
+  float replyLimitSeconds = kReplyLimitSeconds;  // a scan's probe waits less
 };
 
 struct ExchangeOutcome {

@@ -45,6 +45,18 @@ std::string_view testName(TestKind test) {
   return "batch";
 }
 
+std::string_view probeFindingName(ProbeFinding finding) {
+  switch (finding) {
+    case ProbeFinding::answer:
+      return "answer";
+    case ProbeFinding::noise:
+      return "noise";
+    case ProbeFinding::silent:
+      break;
+  }
+  return "silent";
+}
+
 std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -153,6 +165,25 @@ void JsonLinesLog::repeatEnded(const RepeatEndEvent& event) {
       .integer("no_replies", event.noReplies)
       .decimal("pass_rate", trimmed(event.shownPassRate))
       .object("response_us", responseObject(event.responseMicroseconds));
+  write(line);
+}
+
+void JsonLinesLog::probed(const ProbeEvent& event) {
+  JsonObject line = record("probe");
+  line.text("port", event.portSettings)
+      .text("device", deviceOf(event.portSettings))
+      .integer("protocol", event.protocolNumber)
+      .boolean("block_check", event.blockCheck)
+      .integer("address", event.address)
+      .object("sent", bytesObject(event.sent));
+  const bool replied = event.finding != ProbeFinding::silent;
+  bytesOrNull(line, "received", replied, event.received);
+  if (replied) {
+    line.integer("response_us", microsecondsOf(event.responseSeconds));
+  } else {
+    line.null("response_us");
+  }
+  line.text("finding", probeFindingName(event.finding));
   write(line);
 }
 

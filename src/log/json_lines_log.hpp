@@ -6,7 +6,7 @@
 //   started  - the program's version, the settings the form starts from, the device of each
 //              port
 //   ended    - the exit status, or the signal that ended the run
-//   the EventRecorder events - on-line, off-line, exchange, failure, repeat-end
+//   the EventRecorder events - on-line, off-line, exchange, failure, repeat-end, probe
 #pragma once
 
 #include <array>
@@ -36,6 +36,7 @@ class JsonLinesLog final : public EventRecorder {
   void exchanged(const ExchangeEvent& event) override;
   void failureHandled(const FailureEvent& event) override;
   void repeatEnded(const RepeatEndEvent& event) override;
+  void probed(const ProbeEvent& event) override;
   std::string takeNotice() override;
 
  private:

@@ -8,6 +8,8 @@
 //   failureHandled  - a failure that the recovery takes over
 //   repeatEnded     - the counts and response times of a repeated test that ran to its end,
 //                     or of a batch run
+//   probed          - one probe of a scan: the initialization message to one address at one
+//                     link setting, and what came back
 //   takeNotice      - once, the words for a log that could not be written; empty otherwise
 #pragma once
 
@@ -63,6 +65,21 @@ struct RepeatEndEvent {
   ResponseSummary responseMicroseconds;
 };
 
+// What a scan's probe found: the initialization answer for the address probed, other bytes,
+// or nothing within the probe wait.
+enum class ProbeFinding { silent, answer, noise };
+
+struct ProbeEvent {
+  Text portSettings;  // "COM1:2400,N,8,1,RS,LF"
+  std::int16_t protocolNumber = 1;
+  bool blockCheck = false;
+  int address = 0;
+  Text sent;
+  ProbeFinding finding = ProbeFinding::silent;
+  Text received;
+  double responseSeconds = 0.0;  // monotonic, from just after the send to the first byte
+};
+
 class EventRecorder {
  public:
   virtual ~EventRecorder() = default;
@@ -70,6 +87,8 @@ class EventRecorder {
   virtual void exchanged(const ExchangeEvent& event) = 0;
   virtual void failureHandled(const FailureEvent& event) = 0;
   virtual void repeatEnded(const RepeatEndEvent& event) = 0;
+  // Only a scan probes; a recorder of the form's or a batch run's events may ignore it.
+  virtual void probed(const ProbeEvent&) {}
   virtual std::string takeNotice() = 0;
 };
 

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// The progress line of a scan on a terminal: probes done of all, the link setting and the
+// address of the last, the answers and the noise so far, and the longest time left, drawn
+// over itself with a carriage return after every probe.
+//
+//   after  - the bytes that draw the line after a probe
+//   erase  - the bytes that blank the line drawn, so that what follows starts on it
+#pragma once
+
+#include <string>
+
+#include "scan/scan_run.hpp"
+
+namespace rs422 {
+
+class ScanProgress {
+ public:
+  explicit ScanProgress(const ScanPlan& plan) : plan_(plan) {}
+
+  std::string after(const ScanOutcome& outcome);
+  std::string erase() const;
+
+ private:
+  const ScanPlan& plan_;
+  std::size_t drawnLength_ = 0;
+};
+
+// The longest a scan of `probes` silent probes takes, as "1:39:36".
+std::string scanDurationText(double seconds);
+
+}  // namespace rs422
