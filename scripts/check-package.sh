@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The package's checks: every source file of src/ sim/ tests/ bench/ fuzz/ carries its licence
-# line; the Debian package builds hardened (scripts/package.sh); lintian finds no error and no
-# warning in it; and every ELF file it installs passes hardening-check. Fails on the first
-# check that does not hold.
+# line; every manual page has a date that mandoc reads; the Debian package builds hardened
+# (scripts/package.sh); lintian finds no error and no warning in it; and every ELF file it
+# installs passes hardening-check. Fails on the first check that does not hold.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +16,13 @@ done < <(find src sim tests bench fuzz -path fuzz/corpus -prune -o -type f \
   -o -name '*.py' -o -name '*.cmake' -o -name CMakeLists.txt -o -name '*.supp' \) -print0)
 if [ ${#unlicensed[@]} -gt 0 ]; then
   printf 'check-package: no SPDX-License-Identifier line in %s\n' "${unlicensed[@]}" >&2
+  exit 1
+fi
+
+undated=$(mandoc -Tlint -W warning man/*.1 | grep 'cannot parse date' || true)
+if [ -n "$undated" ]; then
+  echo "check-package: a manual page's .TH date is not one that mandoc reads:" >&2
+  echo "$undated" >&2
   exit 1
 fi
 

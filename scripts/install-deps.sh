@@ -23,9 +23,10 @@ test=("${package[@]}" libgtest-dev libgmock-dev tmux
       clang-14 libclang-rt-14-dev llvm-14
       # xmllint checks JUnit reports; jq reads logs beside the tool.
       libxml2-utils jq
-      # The package's checks: lintian and hardening-check (devscripts); the completions' and
-      # scripts' check; groff for the manual's text in the Windows zip, unzip to look in it.
-      lintian devscripts shellcheck groff-base unzip
+      # The package's checks: lintian, hardening-check (devscripts), mandoc for the manual
+      # pages' dates; the completions' and scripts' check; groff for the manual's text in the
+      # Windows zip, unzip to look in it.
+      lintian devscripts mandoc shellcheck groff-base unzip
       # The virtual bench: the guest's emulator, its busybox and its initramfs.
       qemu-system-x86 busybox-static cpio
       # Reports opened in a real browser.
