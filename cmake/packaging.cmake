@@ -40,8 +40,10 @@ endif()
 rs422_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog ${RS422_PACKAGE_FILES}/changelog.gz)
 list(APPEND RS422_PACKAGE_OUTPUTS ${RS422_PACKAGE_FILES}/changelog.gz)
 
-# The machine-readable copyright file: packaging/copyright.in with the holder and the licence
-# text of LICENSE, in the format's indentation (" ." for an empty line).
+# The machine-readable (DEP-5) copyright file: packaging/copyright.in with the holder and the
+# licence text of LICENSE, in the format's indentation (" ." for an empty line). A bundled
+# file of another origin is one more Files paragraph there, after the one of `Files: *`, and
+# its licence's paragraph where it is not MIT.
 file(STRINGS LICENSE RS422_COPYRIGHT_LINE REGEX "^Copyright " LIMIT_COUNT 1)
 string(REGEX REPLACE "^Copyright \\(c\\) " "" RS422_COPYRIGHT_HOLDER "${RS422_COPYRIGHT_LINE}")
 file(READ LICENSE RS422_MIT_TEXT)
