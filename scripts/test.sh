@@ -3,8 +3,8 @@
 # Every test: the scripts' and completions' tests and shellcheck; the unit, whole-program and
 # end-to-end tests; the same under AddressSanitizer and UndefinedBehaviorSanitizer, and built
 # with clang; the Windows program's tests under Wine and its zip's checks; a short run of every
-# fuzz target; and the package's checks (licence lines, lintian, hardening-check). Each step
-# builds what it needs from nothing.
+# fuzz target; the virtual bench on real serial drivers; and the package's checks (licence
+# lines, lintian, hardening-check). Each step builds what it needs from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,4 +20,5 @@ cmake --workflow --preset clang
 cmake --workflow --preset windows
 scripts/check-windows-zip.sh
 scripts/fuzz.sh --runs 20000
+scripts/rig.sh
 scripts/check-package.sh

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_report.hpp"
 
-#include "app/error_recovery.hpp"
+#include "session/failure_words.hpp"
 
 namespace rs422 {
 

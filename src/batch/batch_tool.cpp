@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_tool.hpp"
 
-
 #include "batch/batch_json.hpp"
 #include "batch/batch_run.hpp"
 #include "batch/batch_summary.hpp"

@@ -38,11 +38,15 @@ class FakeMachine : public ::testing::Test {
     const fs::path usb = sys / "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0";
     tty("ttyUSB0", usb / "ttyUSB0", "usb-serial/drivers/ftdi_sio");
     tty("ttyACM0", sys / "devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0", "usb/drivers/cdc_acm");
+    usbIds(sys / "devices/pci0000:00/0000:00:14.0/usb1/1-2", "0403", "6001");
+    usbIds(sys / "devices/pci0000:00/0000:00:14.0/usb1/1-3", "2341", "0043");
+    // The root hub above both has ids of its own, which the nearer device's hide.
+    usbIds(sys / "devices/pci0000:00/0000:00:14.0/usb1", "1d6b", "0002");
     const fs::path pnp = sys / "devices/pnp0/00:04";
     bind(pnp, "pnp/drivers/serial");
     bind(pnp / "00:04:0", "serial-base/drivers/ctrl");
     tty("ttyS0", pnp / "00:04:0/00:04:0.0", "serial-base/drivers/port", "4");
-    tty("ttyS10", sys / "devices/platform/serial8250/tty10", "platform/drivers/serial8250", "4");
+    tty("ttyS10", sys / "devices/platform/serial8250/tty10", "platform/drivers/serial8250", "14");
     tty("ttyS1", sys / "devices/platform/serial8250/tty1", "platform/drivers/serial8250", "0");
     fs::create_directories(sys / "class/tty/tty0");
     fs::create_directories(sys / "class/tty/ptmx");
@@ -62,6 +66,10 @@ class FakeMachine : public ::testing::Test {
     fs::create_directory_symlink(fs::relative(sys / "bus" / driverUnderBus, device),
                                  device / "driver");
   }
+  void usbIds(const fs::path& device, const std::string& vendor, const std::string& product) {
+    std::ofstream(device / "idVendor") << vendor << "\n";
+    std::ofstream(device / "idProduct") << product << "\n";
+  }
   void tty(const std::string& name, const fs::path& device, const std::string& driverUnderBus,
            const std::string& type = "") {
     bind(device, driverUnderBus);
@@ -72,27 +80,48 @@ class FakeMachine : public ::testing::Test {
   }
 };
 
-TEST_F(FakeMachine, ListsTheDevicesWithTheirByIdNamesAndDrivers) {
+TEST_F(FakeMachine, ListsTheDevicesWithTheirByIdNamesDriversAndHardware) {
   const std::vector<SerialDevice> devices = listSerialDevices(sys, dev);
   const std::string d = dev.string();
   const std::vector<std::vector<std::string>> want{
-      {d + "/ttyACM0", "", "cdc_acm"},
-      {d + "/ttyS0", "", "serial"},
-      {d + "/ttyS10", "", "serial8250"},
-      {d + "/ttyUSB0", d + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K-if00-port0", "ftdi_sio"},
+      {d + "/ttyACM0", "", "cdc_acm", "usb 2341:0043"},
+      {d + "/ttyS0", "", "serial", "uart 16550A"},
+      {d + "/ttyS10", "", "serial8250", "uart NS16550A"},
+      {d + "/ttyUSB0", d + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K-if00-port0", "ftdi_sio",
+       "usb 0403:6001"},
   };
   ASSERT_EQ(devices.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(devices[i].path, want[i][0]);
     EXPECT_EQ(devices[i].byIdPath, want[i][1]);
     EXPECT_EQ(devices[i].driver, want[i][2]);
+    EXPECT_EQ(devices[i].hardware, want[i][3]);
   }
-  // In columns: the path, the by-id name or "-", the driver.
+  // In columns: the path, the by-id name or "-", the driver, the hardware.
   const std::string gap(want[3][1].size() + 1, ' ');
-  EXPECT_EQ(serialDeviceLines(devices), d + "/ttyACM0  -" + gap + "cdc_acm\n" +  //
-                                            d + "/ttyS0    -" + gap + "serial\n" + d +
-                                            "/ttyS10   -" + gap + "serial8250\n" + d +
-                                            "/ttyUSB0  " + want[3][1] + "  ftdi_sio\n");
+  EXPECT_EQ(serialDeviceLines(devices), d + "/ttyACM0  -" + gap + "cdc_acm     usb 2341:0043\n" +
+                                            d + "/ttyS0    -" + gap + "serial      uart 16550A\n" +
+                                            d + "/ttyS10   -" + gap +
+                                            "serial8250  uart NS16550A\n" + d + "/ttyUSB0  " +
+                                            want[3][1] + "  ftdi_sio    usb 0403:6001\n");
+}
+
+TEST(UartTypes, AnUnknownTypeIsShownByItsNumberAndNoneOutOfRange) {
+  char pattern[] = "/tmp/rs422sysfs-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  for (const auto& [name, type] : {std::pair{"ttyS4", "123"}, std::pair{"ttyS5", "x1"}}) {
+    fs::create_directories(root / "sys/devices/platform" / name);
+    fs::create_directories(root / "sys/class/tty" / name);
+    fs::create_directory_symlink(fs::path("../../../devices/platform") / name,
+                                 root / "sys/class/tty" / name / "device");
+    std::ofstream(root / "sys/class/tty" / name / "type") << type << "\n";
+  }
+  const std::vector<SerialDevice> devices = listSerialDevices(root / "sys", root / "dev");
+  ASSERT_EQ(devices.size(), 2U);
+  EXPECT_EQ(devices[0].hardware, "uart type 123");
+  EXPECT_EQ(devices[1].hardware, "");
+  fs::remove_all(root);
 }
 
 TEST_F(FakeMachine, AMachineWithoutSysfsOrDevicesListsNothing) {

@@ -94,12 +94,19 @@ void applySettings(int fd, const std::string& path, const PortSettings& port) {
   }
 }
 
-// Lets the driver hand each received byte on at once instead of at its next tick.
-void setLowLatency(int fd) {
-  serial_struct serial{};
-  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
-  serial.flags |= ASYNC_LOW_LATENCY;
-  ::ioctl(fd, TIOCSSERIAL, &serial);  // a driver that refuses works all the same
+// Lets the driver hand each received byte on at once instead of at its next tick (ftdi_sio
+// sets the adapter's latency timer to 1 ms for it). Returns the driver's settings from
+// before, to be put back on close: the flag outlives the descriptor, and a latency timer
+// left at 1 ms costs the next program a USB transfer per byte.
+std::optional<serial_struct> setLowLatency(int fd) {
+  serial_struct before{};
+  if (::ioctl(fd, TIOCGSERIAL, &before) != 0) return std::nullopt;
+  if ((before.flags & ASYNC_LOW_LATENCY) != 0) return std::nullopt;  // nothing to put back
+  serial_struct wanted = before;
+  wanted.flags |= ASYNC_LOW_LATENCY;
+  // A driver that refuses works all the same.
+  if (::ioctl(fd, TIOCSSERIAL, &wanted) != 0) return std::nullopt;
+  return before;
 }
 
 // Whether the driver's queue or the transmitter still hold bytes; a device that cannot say
@@ -151,7 +158,7 @@ void PosixSerialPort::openPort(const std::string& portSettings) {
 void PosixSerialPort::configureDevice() {
   ::ioctl(fd_, TIOCEXCL);
   applySettings(fd_, path_, port_);
-  setLowLatency(fd_);
+  serialBeforeOpen_ = setLowLatency(fd_);
 
   int lines = 0;
   hasModemLines_ = ::ioctl(fd_, TIOCMGET, &lines) == 0;
@@ -171,6 +178,14 @@ void PosixSerialPort::releaseDevice() {
   setLine(TIOCMBIC, TIOCM_DTR);
   setLine(TIOCMBIC, TIOCM_RTS);
   ::tcsetattr(fd_, TCSANOW, &settingsBeforeOpen_);
+  // Only the flags are put back; the rest is what the driver reads now, so that nothing
+  // else it holds changes with them.
+  serial_struct serial{};
+  if (serialBeforeOpen_ && ::ioctl(fd_, TIOCGSERIAL, &serial) == 0) {
+    serial.flags = serialBeforeOpen_->flags;
+    ::ioctl(fd_, TIOCSSERIAL, &serial);
+  }
+  serialBeforeOpen_.reset();
   ::ioctl(fd_, TIOCNXCL);
   ::flock(fd_, LOCK_UN);
   ::close(fd_);  // not repeated on EINTR: on Linux the descriptor is gone either way

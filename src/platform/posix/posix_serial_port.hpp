@@ -6,6 +6,7 @@
 // of output at close, which must not throw, gives the output up instead.
 #pragma once
 
+#include <linux/serial.h>
 #include <termios.h>
 
 #include <chrono>
@@ -70,7 +71,8 @@ class PosixSerialPort final : public SerialPort {
   int fd_ = -1;
   std::string path_;
   PortSettings port_;
-  termios settingsBeforeOpen_{};  // restored on close
+  termios settingsBeforeOpen_{};                   // restored on close
+  std::optional<serial_struct> serialBeforeOpen_;  // the driver's flags, restored on close
   bool hasModemLines_ = false;
   std::optional<ReceiveErrorCounts> reportedErrors_;  // empty: the driver keeps no counters
   ReceiveQueue queue_;

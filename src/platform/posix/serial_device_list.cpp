@@ -2,6 +2,7 @@
 #include "platform/posix/serial_device_list.hpp"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -57,6 +58,32 @@ std::string driverOf(fs::path device, const fs::path& sysRoot) {
   return {};
 }
 
+// The serial core's names of its UART types (PORT_8250 = 1 and on, in <linux/serial_core.h>).
+std::string uartTypeName(const std::string& type) {
+  static constexpr std::array<const char*, 16> kNames{
+      "",        "8250",     "16450",  "16550",   "16550A",  "Cirrus", "ST16650",  "ST16650V2",
+      "TI16750", "Startech", "16C950", "ST16654", "XR16850", "RSA",    "NS16550A", "XScale"};
+  if (type.empty() || type.size() > 4 ||
+      !std::all_of(type.begin(), type.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return {};
+  }
+  const std::size_t number = std::stoul(type);
+  if (number == 0) return {};
+  return "uart " + std::string(number < kNames.size() ? kNames[number] : "type " + type);
+}
+
+// The vendor and product ids of the nearest USB device above `device`.
+std::string usbIdsOf(fs::path device, const fs::path& sysRoot) {
+  for (int depth = 0; depth < kDeepestParent && device != sysRoot && device.has_relative_path();
+       ++depth) {
+    const std::string vendor = firstLineOf(device / "idVendor");
+    const std::string product = firstLineOf(device / "idProduct");
+    if (!vendor.empty() && !product.empty()) return "usb " + vendor + ":" + product;
+    device = device.parent_path();
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<SerialDevice> listSerialDevices(const fs::path& sysRoot, const fs::path& devRoot) {
@@ -67,11 +94,14 @@ std::vector<SerialDevice> listSerialDevices(const fs::path& sysRoot, const fs::p
   for (const fs::directory_entry& tty : fs::directory_iterator(sysRoot / "class" / "tty", error)) {
     const fs::path device = fs::canonical(tty.path() / "device", error);
     if (error) continue;  // no device behind it: a virtual terminal, a pseudo-terminal
-    if (firstLineOf(tty.path() / "type") == "0") continue;  // a UART port with no UART
+    const std::string type = firstLineOf(tty.path() / "type");
+    if (type == "0") continue;  // a UART port with no UART
     const std::string name = tty.path().filename().string();
     const auto link = byId.find(name);
+    std::string hardware = uartTypeName(type);
+    if (hardware.empty()) hardware = usbIdsOf(device, root);
     devices.push_back({(devRoot / name).string(), link == byId.end() ? "" : link->second,
-                       driverOf(device, root)});
+                       driverOf(device, root), hardware});
   }
   std::sort(devices.begin(), devices.end(), [](const SerialDevice& a, const SerialDevice& b) {
     return deviceNameOrder(a.path, b.path);
@@ -81,7 +111,7 @@ std::vector<SerialDevice> listSerialDevices(const fs::path& sysRoot, const fs::p
 
 std::string serialDeviceLines(const std::vector<SerialDevice>& devices) {
   std::vector<std::vector<std::string>> rows;
-  for (const SerialDevice& d : devices) rows.push_back({d.path, d.byIdPath, d.driver});
+  for (const SerialDevice& d : devices) rows.push_back({d.path, d.byIdPath, d.driver, d.hardware});
   return deviceTableLines(rows);
 }
 
