@@ -3,7 +3,7 @@
 # is one more name in RS422_PROGRAMS.
 include(GNUInstallDirs)
 
-set(RS422_PROGRAMS rs422test rs422sim)
+set(RS422_PROGRAMS rs422test rs422sim rs422report)
 
 set(RS422_PACKAGE_CONTACT "rs422test maintainers <rs422test@example.org>" CACHE STRING
     "Maintainer of the Debian package: a name and an email address")
@@ -68,7 +68,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 drives the controller: one exchange at a time with the reply decoded, or up to\n\
 30000 in a row with pass, fail and no-reply counts and a pass rate. Batch runs\n\
 do the same from the shell. rs422sim, a simulated controller on a\n\
-pseudo-terminal, comes with it.")
+pseudo-terminal, comes with it, and rs422report, which turns exchange logs into\n\
+one HTML report with plots.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

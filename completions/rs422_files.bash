@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: MIT
 # What the programs' bash completions share, sourced by each from beside it.
 
-# File and directory names that begin with the word: compgen reads the word as it stands, so
-# the backslashes that escape a space are taken out first; -o filenames quotes the names that
-# go back on the line and marks a directory with a slash to go on into.
+# File and directory names that begin with the word, or with a pattern (*.jsonl) the files
+# that match it and every directory: compgen reads the word as it stands, so the backslashes
+# that escape a space are taken out first; -o filenames quotes the names that go back on the
+# line and marks a directory with a slash to go on into.
 _rs422_files() {
-  local word=$1 name=''
+  local word=$1 pattern=${2:-} name=''
   while [[ $word == *\\* ]]; do
     name+=${word%%\\*}
     word=${word#*\\}
@@ -14,7 +15,15 @@ _rs422_files() {
     word=${word:1}
   done
   compopt -o filenames 2>/dev/null
-  mapfile -t COMPREPLY < <(compgen -f -- "$name$word")
+  if [ -z "$pattern" ]; then
+    mapfile -t COMPREPLY < <(compgen -f -- "$name$word")
+  else
+    # compgen fails where nothing matches: the directories come all the same.
+    mapfile -t COMPREPLY < <(
+      compgen -f -X "!$pattern" -- "$name$word" || :
+      compgen -d -- "$name$word"
+    )
+  fi
 }
 
 # The words of a list that begin with the word.

@@ -5,6 +5,7 @@
 #include "log/json_parts.hpp"
 #include "project_version.hpp"
 #include "protocol/reply_interpretation.hpp"
+#include "session/failure_words.hpp"
 
 namespace rs422 {
 
@@ -39,7 +40,7 @@ std::vector<JsonObject> histogramObjects(const ResponseStatistics& responses) {
 JsonObject failureObject(const PlatformFailure& failure) {
   JsonObject object;
   object.integer("number", failure.number())
-      .text("name", failureName(failure.failure()))
+      .text("name", failureEvent(failure).words)
       .text("device", failure.device())
       .text("reason", failure.reason());
   return object;
@@ -69,6 +70,12 @@ std::string summaryJson(const BatchReport& r) {
       .object("error_replies", errorRepliesObject(t))
       .integer("io_errors", signed64(t.ioErrors))
       .integer("overflows", signed64(t.overflows));
+  if (r.ending.lastFailedReply) {
+    summary.object("last_failed_reply", bytesObject(*r.ending.lastFailedReply))
+        .integer("last_failed_attempt", signed64(r.ending.lastFailedAttempt));
+  } else {
+    summary.null("last_failed_reply").null("last_failed_attempt");
+  }
   if (t.attempts == 0) {
     summary.null("pass_rate");
   } else {
@@ -76,7 +83,9 @@ std::string summaryJson(const BatchReport& r) {
   }
   summary.decimal("min_pass_rate", r.minimum.text)
       .boolean("passed", r.status == 0)
-      .real("seconds", t.seconds, 3)
+      .integer("on_line_tries", r.ending.onLineTries)
+      .real("on_line_seconds", r.ending.onLineSeconds, 3)
+      .real("seconds", runSeconds(r), 3)
       .object("response_us", responseObject(t.responses.summary()))
       .objects("histogram", histogramObjects(t.responses));
   return summary.line();

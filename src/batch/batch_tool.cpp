@@ -8,7 +8,9 @@
 #include "batch/progress_line.hpp"
 #include "link/on_line.hpp"
 #include "log/iso_time.hpp"
+#include "log/shown_bytes.hpp"
 #include "platform/shown_text.hpp"
+#include "protocol/message_framing.hpp"
 
 namespace rs422 {
 
@@ -50,7 +52,7 @@ std::string troubleLine(const BatchReport& r) {
             " attempts";
   }
   // A control code would act on the terminal.
-  return shownOnConsole(std::move(line)) + "\n";
+  return shownText(std::move(line)) + "\n";
 }
 
 void recordEnd(EventRecorder& recorder, const BatchReport& r) {
@@ -68,10 +70,20 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
   const std::optional<LocalTime> started =
       streams.now ? std::optional<LocalTime>(streams.now()) : std::nullopt;
 
+  if (!request.settings.expect) {
+    // Without expected data a pass is the bare reply, which few controllers send.
+    const std::string reply = expectedReply(session.protocolNumber, session.addressText,
+                                            session.mnemonic, session.expectedData);
+    streams.err("rs422test: no expected data (--expect): a pass is the reply " + shownBytes(reply) +
+                "\n");
+  }
+
   ProgressLine progress(request.job.count);
   BatchHooks hooks;
   hooks.stopSignal = streams.stopSignal;
+  bool logStopped = false;
   hooks.notice = [&](std::string_view notice) {
+    logStopped = true;
     const std::string erased = streams.progress ? progress.erase() : std::string();
     streams.err(erased + "rs422test: " + std::string(notice) + "\n");
   };
@@ -82,8 +94,8 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
       }
     };
   }
-  const BatchEnding ending =
-      runBatch({platform.port, platform.clock, recorder}, session, request.job.count, tally, hooks);
+  const BatchEnding ending = runBatch({platform.port, platform.clock, recorder}, session,
+                                      request.job.count, request.job.initTries, tally, hooks);
   if (streams.progress) streams.err(progress.erase());
 
   BatchReport report{session,
@@ -97,19 +109,28 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
                      started ? isoTime(*started) : std::string()};
   if (ending.end != BatchEnd::completed) streams.err(troubleLine(report));
   if (ending.wentOnLine) recordEnd(recorder, report);
+  // A record that CI cannot read whole must not pass for a good run.
+  const auto recordStopped = [&report] {
+    if (report.status == kBatchPassed) report.status = kBatchBelowMinimum;
+  };
   const std::string notice = recorder.takeNotice();
   if (!notice.empty()) streams.err("rs422test: " + notice + "\n");
+  if (logStopped || !notice.empty()) recordStopped();
 
   if (streams.writeReport) {
     if (std::optional<std::string> trouble = streams.writeReport(
             junitReport(report, started ? timestampOf(*started) : std::string()))) {
-      streams.err("rs422test: --junit " + *trouble + "\n");
-      // A report that CI cannot read must not pass for a good run.
-      if (report.status == kBatchPassed) report.status = kBatchBelowMinimum;
+      streams.err(shownText("rs422test: --junit " + *trouble) + "\n");
+      recordStopped();
     }
   }
-  streams.out(request.job.json ? summaryJson(report) + "\n"
-                               : summaryText(report, streams.blockGlyphs));
+  if (std::optional<std::string> trouble =
+          streams.out(request.job.json ? summaryJson(report) + "\n"
+                                       : summaryText(report, streams.blockGlyphs))) {
+    streams.err("rs422test: the summary could not be written to standard output: " + *trouble +
+                "\n");
+    recordStopped();
+  }
   return report.status;
 }
 

@@ -84,6 +84,44 @@ TEST(BatchEndToEnd, TheSampleConfigFileRunsABatch) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("Expected reply:    :01WH7K2T\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Attempts:          25 of 25 in "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("at least the minimum of 95 %"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "") << "the file gives the expected data";
+}
+
+// rs422sim --drop 50 --seed 5 drops its first answer, to the first initialization message.
+TEST(BatchEndToEnd, AFirstInitializationAnswerDroppedGoesOnLineAtTheSecondTry) {
+  const TemporaryDirectory directory;
+  auto sim = std::make_unique<SimulatedController>(
+      directory.path(), std::vector<std::string>{"--drop", "50", "--seed", "5"});
+  ASSERT_TRUE(sim->started());
+  const std::filesystem::path log = directory.path() / "run.jsonl";
+  const BatchResult run = runBatch(directory.path(), sim->link().string(),
+                                   {"--count", "3", "--expect", "7K2T", "--min-pass-rate", "0",
+                                    "--json", "--log", log.string()});
+  const std::filesystem::path simLog = sim->log();
+  sim.reset();
+  std::string error;
+  const std::optional<JsonValue> summary = rs422::testing::parseJson(run.out, &error);
+  ASSERT_TRUE(summary) << error << "\n" << run.out << run.err;
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ((*summary)["outcome"].text, "completed");
+  EXPECT_EQ((*summary)["on_line_tries"].number, 2);
+  EXPECT_EQ((*summary)["attempts"].number, 3);
+  EXPECT_GT((*summary)["on_line_seconds"].number, 2.0) << "the first try waited its limit";
+  // Both tries in the log; the simulator dropped the first answer.
+  std::istringstream lines(fileText(log));
+  std::vector<bool> answered;
+  for (std::string line; std::getline(lines, line);) {
+    const std::optional<JsonValue> record = rs422::testing::parseJson(line, &error);
+    ASSERT_TRUE(record) << error << "\n" << line;
+    if ((*record)["event"].text == "on-line") answered.push_back((*record)["answered"].boolean);
+  }
+  EXPECT_EQ(answered, (std::vector<bool>{false, true}));
+  const std::string simText = fileText(simLog);
+  const std::size_t firstInit = simText.find("rx ^D^B01^E^Cb -> dropped :01");
+  EXPECT_NE(firstInit, std::string::npos) << simText;
+  EXPECT_NE(simText.find("rx ^D^B01^E^Cb -> tx :01", firstInit), std::string::npos) << simText;
 }
 
 TEST(BatchEndToEnd, ARunsCountsEqualTheSimulatorsSummaryAndItsReportsParse) {
@@ -275,8 +313,10 @@ TEST(BatchEndToEnd, AFirstSignalLetsTheExchangeInFlightEndAndASecondEndsAtOnce) 
     sim.resume();
   }
   const std::filesystem::path secondLog = directory.path() / "second.jsonl";
-  BatchProcess run(directory.path(), {"--count", "1000", "--expect", "7K2T", "--log",
-                                      secondLog.string(), sim.link().string()});
+  const std::filesystem::path report = directory.path() / "second.xml";
+  BatchProcess run(directory.path(),
+                   {"--count", "1000", "--expect", "7K2T", "--log", secondLog.string(), "--junit",
+                    report.string(), sim.link().string()});
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(waitForExchanges(secondLog, 1));
   sim.pause();
@@ -286,7 +326,12 @@ TEST(BatchEndToEnd, AFirstSignalLetsTheExchangeInFlightEndAndASecondEndsAtOnce) 
   run.signal(SIGINT);
   const std::optional<int> status = run.waitFor(std::chrono::milliseconds(500));
   ASSERT_TRUE(status) << "a second SIGINT ends the run at once";
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << *status;
+  // ... and still leaves its records whole: the report in error, the log's end.
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 130) << *status;
+  EXPECT_NE(fileText(report).find("<error type=\"stopped\""), std::string::npos)
+      << fileText(report);
+  EXPECT_NE(fileText(secondLog).find("{\"event\":\"end\""), std::string::npos);
+  EXPECT_NE(fileText(secondLog).find("\"status\":130"), std::string::npos);
   sim.resume();
 }
 

@@ -324,7 +324,7 @@ TEST(BatchRun, TheSummaryShowsSettingsCountsErrorCodesPassRateAndResponseTimes) 
             0);
   const std::string expectedStart =
       "rs422test batch run: completed\n"
-      "Attempts:          8 of 8 in 5.2 s\n"
+      "Attempts:          8 of 8 in 5.5 s\n"
       "Started:           2026-12-22T10:00:00.000000+00:00\n"
       "Port:              COM1:4800,N,8,1,RS,LF on /dev/ttyUSB3\n"
       "Settings:          Alt.C., block check off, address 01, read WH\n"
@@ -334,6 +334,7 @@ TEST(BatchRun, TheSummaryShowsSettingsCountsErrorCodesPassRateAndResponseTimes) 
       "No replies:        2\n"
       "Error replies:     2\n"
       "  code 05                   2  Invalid decimal point position\n"
+      "Last failed reply: 0105<15> (attempt 5)\n"
       "Pass rate:         50.00 %, at least the minimum of 50 %\n"
       "Response times:    6 replies, monotonic clock\n"
       "  minimum          2.000 ms\n"
@@ -486,6 +487,96 @@ TEST(BatchRun, TheLogHasTheRunsExchangesFailuresAndItsEnd) {
   }
   EXPECT_EQ(events, (std::vector<std::string>{"on-line", "failure", "exchange", "failure",
                                               "exchange", "repeat-end"}));
+}
+
+}  // namespace
+}  // namespace rs422
+
+namespace rs422 {
+namespace {
+
+// A log whose writes fail from the `failFrom`th line on.
+class FailingLog {
+ public:
+  explicit FailingLog(int failFrom)
+      : log(
+            [this, failFrom](std::string_view) -> std::optional<std::string> {
+              if (++lines >= failFrom) return std::string("run.jsonl: No space left on device");
+              return std::nullopt;
+            },
+            [] { return LocalTime{}; }) {}
+  int lines = 0;
+  JsonLinesLog log;
+};
+
+TEST(BatchRun, ARecordThatStopsTurnsAPassIntoOneButNotASignalNorALinkFailure) {
+  const struct {
+    const char* what;
+    int logFailsFrom;  // 0: the log is good
+    bool outFails;
+    std::function<void(BatchProgram&)> script;
+    int status;
+    const char* errPart;
+  } cases[] = {
+      {"the log fills", 3, false, nullptr, 1, "Exchange log stopped: run.jsonl: No space left"},
+      {"standard output fails", 0, true, nullptr, 1,
+       "the summary could not be written to standard output: Broken pipe"},
+      {"a signal stands over it", 2, false,
+       [](BatchProgram& b) { b.stopSignal = [] { return 15; }; }, 143, "Exchange log stopped"},
+      {"a link failure stands over it", 1, false,
+       [](BatchProgram& b) { b.port.openFailure = Failure::deviceUnavailable; }, 3,
+       "Exchange log stopped"},
+  };
+  for (const auto& c : cases) {
+    BatchProgram b;
+    b.port.controller = testing::answeringInit(testing::answering(kGoodReply, 0.02));
+    FailingLog log(c.logFailsFrom);
+    if (c.logFailsFrom > 0) b.recorder.target = &log.log;
+    if (c.outFails) b.outTrouble = "Broken pipe";
+    if (c.script) c.script(b);
+    EXPECT_EQ(b.run({"--count", "5", "--expect", "7K2T", "/dev/ttyUSB0"}), c.status) << c.what;
+    EXPECT_NE(b.err.find(c.errPart), std::string::npos) << c.what << "\n" << b.err;
+  }
+}
+
+TEST(BatchRun, ControlCodesInTheDeviceAndItsReasonAreShownAsQuestionMarks) {
+  BatchProgram b;
+  b.port.openFailure = Failure::deviceUnavailable;
+  b.port.failureDevice =
+      "/dev/x\x1B]0;owned\x07\x9B"
+      "2J";
+  b.port.failureReason = "No such file or directory";
+  EXPECT_EQ(b.run({"--count", "1",
+                   "/dev/x\x1B]0;owned\x07\x9B"
+                   "2J"}),
+            3);
+  EXPECT_NE(b.out.find("rs422test batch run: link failed: Wrong Com Port (68): "
+                       "/dev/x?]0;owned??2J: No such file or directory\n"),
+            std::string::npos)
+      << b.out;
+  EXPECT_NE(b.out.find("on /dev/x?]0;owned??2J\n"), std::string::npos) << b.out;
+  EXPECT_EQ(b.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(b.err.find('\x1B'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rs422
+
+namespace rs422 {
+namespace {
+
+TEST(BatchRun, AFailureHasTheFormsWordsAndAUtf8DeviceStaysUtf8InTheJson) {
+  BatchProgram b;
+  b.port.openFailure = Failure::deviceUnavailable;
+  b.port.failureDevice = "/dev/d\xC3\xA9";
+  b.port.failureReason = "No such file or directory";
+  EXPECT_EQ(b.run({"--count", "1", "--json", "/dev/d\xC3\xA9"}), 3);
+  EXPECT_NE(b.out.find(R"("link_failure":{"number":68,"name":"Wrong Com Port",)"
+                       "\"device\":\"/dev/d\xC3\xA9\""),
+            std::string::npos)
+      << b.out;
+  const JsonValue s = summaryOf(b);
+  EXPECT_EQ(s["expected_reply"]["text"].text, ":01WH") << "the reply that would have been sent";
 }
 
 }  // namespace

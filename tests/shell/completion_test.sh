@@ -45,6 +45,10 @@ cases=(
   "rs422sim|--link|my\\ |my dir|my file.jsonl"
   "rs422sim|--data-bits||7|8"
   "rs422sim||--fl|--flood|--flood-every"
+  "rs422report||my|my dir|my file.jsonl"
+  "rs422report||o|"
+  "rs422report|--output|my|my dir"
+  "rs422report||--o|--output"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r program prev cur expected_first <<<"$entry"
@@ -84,6 +88,7 @@ line_after 'rs422test --junit sub/' 'rs422test --junit su' Tab
 line_after 'rs422test --junit sub/a ' 'rs422test --junit su' Tab Tab
 line_after 'rs422sim --log my\ dir/inner ' 'rs422sim --log my\ d' Tab Tab
 line_after 'rs422test --parity E ' 'rs422test --parity E' Tab
+line_after 'rs422report my\ file.jsonl ' 'rs422report my\ f' Tab
 
 if [ "$failures" -gt 0 ]; then
   echo "completion_test: $failures failed" >&2
