@@ -13,7 +13,7 @@ _rs422test() {
   local cur=$2 prev=$3
   COMPREPLY=()
   case "$prev" in
-    --com1 | --com2 | --com3 | --com4 | --config | --log | --junit)
+    --com1 | --com2 | --com3 | --com4 | --config | --log | --junit | --csv | --report)
       _rs422_files "$cur"
       return ;;
     --port) _rs422_words "com1 com2 com3 com4" "$cur"; return ;;
@@ -31,8 +31,8 @@ _rs422test() {
   if [[ "$cur" == -* ]]; then
     _rs422_words "-h --help --version --list --com1 --com2 --com3 --com4 --config \
       --log --port --baud --parity --protocol --block-check --address --command --mnemonic \
-      --value --mode --expect --batch --count --min-pass-rate --json --junit --quiet \
-      --init-tries --scan --addresses --scan-links --probe-wait --first" "$cur"
+      --value --mode --expect --batch --count --min-pass-rate --json --junit --report --csv \
+      --quiet --init-tries --scan --addresses --scan-links --probe-wait --first" "$cur"
   else
     _rs422_files "$cur"
   fi

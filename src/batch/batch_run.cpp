@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_run.hpp"
 
-#include "link/exchange_record.hpp"
+#include "link/exchange_event.hpp"
 #include "link/on_line.hpp"
 #include "platform/termination.hpp"
 #include "session/failure_words.hpp"
@@ -156,8 +156,8 @@ BatchEnding runBatch(const BatchLink& link, SessionState& s, std::uint64_t count
   BatchExchangeHandler handler(link.recorder, tally);
   try {
     if (goOnLineTrying(link, handler, s, initTries, hooks, ending)) {
-      const ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText),
-                                    TestKind::batch, s.protocolNumber, s.expectedReply};
+      const ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), TestKind::batch,
+                                    s.protocolNumber, s.expectedReply};
       runAttempts(link, handler, request, count, tally, hooks, ending);
     }
   } catch (const LinkLost& lost) {
