@@ -47,6 +47,7 @@ struct Given {
   StartSettings settings;
   std::array<std::optional<GivenValue>, 4> devices;
   std::optional<GivenValue> log;
+  std::optional<GivenValue> reconnect;  // a batch run's; the form has no use for it
 };
 
 // The options of a batch run, as given.
@@ -105,6 +106,7 @@ std::optional<GivenValue>* fieldNamed(Given& given, std::string_view name) {
     if (deviceName(i) == name) return &given.devices[i];
   }
   if (name == "log") return &given.log;
+  if (name == "reconnect") return &given.reconnect;
   return nullptr;
 }
 
@@ -123,7 +125,7 @@ CLI::Option* addValue(CLI::App& app, std::string_view name, std::optional<GivenV
 
 constexpr std::string_view kConfigFileHelp =
     R"(The config file holds NAME = VALUE lines, NAME an option above without its
-dashes (port, baud, ..., com1, log); ";" or "#" begins a comment; a value with
+dashes (port, baud, ..., com1, log, reconnect); ";" or "#" begins a comment; a value with
 spaces goes in quotes. Options on the command line win over the file.)";
 
 void defineBatchOptions(CLI::App& app, BatchFlags& batch) {
@@ -194,6 +196,10 @@ void defineOptions(CLI::App& app, Flags& flags, const SystemHelp& help = kPosixH
         ->group("Start settings");
   }
   defineBatchOptions(app, flags.batch);
+  addValue(app, "reconnect", flags.given.reconnect,
+           "after the device went away, wait up to S seconds for it to come back")
+      ->type_name("S")
+      ->group("Batch run (no form, no terminal)");
   defineScanOptions(app, flags.scan);
   app.footer(std::string(help.devices) + "\n\n" + std::string(kConfigFileHelp) + "\n\n" +
              std::string(help.batchRun) + "\n\n" + std::string(help.exitStatus));
@@ -224,6 +230,7 @@ Given merged(Given flags, const Given& file) {
   for (std::size_t i = 0; i < flags.devices.size(); ++i)
     fillFrom(flags.devices[i], file.devices[i]);
   fillFrom(flags.log, file.log);
+  fillFrom(flags.reconnect, file.reconnect);
   return flags;
 }
 
@@ -273,6 +280,41 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
   }
   job.json = flags.json;
   job.quiet = flags.quiet;
+  return {};
+}
+
+// A batch run's reconnect time: seconds above 0, at most a day, with at most three decimals.
+std::optional<double> reconnectSecondsOf(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() || whole.size() > 5 || fraction.size() > 3 ||
+      (point != std::string_view::npos && fraction.empty())) {
+    return std::nullopt;
+  }
+  std::int64_t thousandths = 0;
+  for (const char c :
+       std::string(whole) + std::string(fraction) + std::string(3 - fraction.size(), '0')) {
+    if (c < '0' || c > '9') return std::nullopt;
+    thousandths = thousandths * 10 + (c - '0');
+  }
+  constexpr std::int64_t kDay = 86400 * 1000;
+  if (thousandths == 0 || thousandths > kDay) return std::nullopt;
+  return static_cast<double>(thousandths) / 1000.0;
+}
+
+// The reconnect time, from the command line or the config file, into the job; the line that
+// refuses it, or empty. The form ignores a config file's.
+std::string reconnectJob(const std::optional<GivenValue>& given, bool batch, BatchJob& job) {
+  if (!given) return {};
+  if (!batch) return given->origin == "--reconnect" ? "--reconnect: only with --batch" : "";
+  const std::optional<double> seconds = reconnectSecondsOf(given->text);
+  if (!seconds) {
+    return given->origin + " " + given->text +
+           ": not seconds above 0 and up to 86400, at most 3 decimals";
+  }
+  job.reconnectSeconds = seconds;
   return {};
 }
 
@@ -385,6 +427,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   const Given given = merged(flags.given, fromFile);
   if (std::string error = emptyPathError(given); !error.empty()) return refused(error);
+  if (std::string error = reconnectJob(given.reconnect, flags.batch.batch, result.batch);
+      !error.empty()) {
+    return refused(error);
+  }
   SessionState scratch;
   if (std::optional<std::string> error = startSession(given.settings, scratch)) {
     return refused(*error);

@@ -21,6 +21,7 @@ struct BatchJob {
   bool json = false;   // the summary as one JSON object
   bool quiet = false;  // no progress line
   std::optional<std::string> junitPath;
+  std::optional<double> reconnectSeconds;  // how long an outage of the link may last
 };
 
 inline constexpr int kBatchPassed = 0;         // the pass rate reached its minimum

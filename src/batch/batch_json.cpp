@@ -45,6 +45,20 @@ JsonObject failureObject(const PlatformFailure& failure) {
   return object;
 }
 
+std::vector<JsonObject> outageObjects(const std::vector<BatchOutage>& outages) {
+  std::vector<JsonObject> list;
+  for (const BatchOutage& outage : outages) {
+    JsonObject object;
+    object.integer("attempt", outage.attempt)
+        .real("at_s", outage.startSeconds, 3)
+        .real("seconds", outage.seconds, 3)
+        .boolean("recovered", outage.recovered)
+        .object("failure", failureObject(outage.failure));
+    list.push_back(std::move(object));
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string summaryJson(const BatchReport& r) {
@@ -69,6 +83,7 @@ std::string summaryJson(const BatchReport& r) {
       .object("error_replies", errorRepliesObject(t))
       .integer("io_errors", signed64(t.ioErrors))
       .integer("overflows", signed64(t.overflows));
+  if (!r.ending.outages.empty()) summary.objects("outages", outageObjects(r.ending.outages));
   if (t.attempts == 0) {
     summary.null("pass_rate");
   } else {

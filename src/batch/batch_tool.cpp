@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_tool.hpp"
 
-
 #include "batch/batch_json.hpp"
 #include "batch/batch_run.hpp"
 #include "batch/batch_summary.hpp"
@@ -72,6 +71,7 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
   ProgressLine progress(request.job.count);
   BatchHooks hooks;
   hooks.stopSignal = streams.stopSignal;
+  hooks.reconnectSeconds = request.job.reconnectSeconds;
   hooks.notice = [&](std::string_view notice) {
     const std::string erased = streams.progress ? progress.erase() : std::string();
     streams.err(erased + "rs422test: " + std::string(notice) + "\n");
