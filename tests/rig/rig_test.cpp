@@ -391,6 +391,54 @@ TEST_F(Rig, AnUnplugMidBatchEndsTheRunWithinASecondWithItsReports) {
   std::cout << "stderr of the unplugged run: " << err;
 }
 
+// Scenario 5: the adapter unplugged mid-batch and plugged back 3 s later; with --reconnect
+// the run goes on-line again and completes its count, the outage in its reports.
+TEST_F(Rig, WithReconnectARunOutlastsAnUnplugAndCompletesItsCount) {
+  auto sim = simulator(kUsb, "reconnect", {});
+  guest.run(
+      "( rs422test --batch --count 60 --expect 7K2T --json --quiet --reconnect 10 --junit"
+      " back.xml --log back.jsonl /dev/ttyUSB0 > back.json 2> back.err; echo $? > back.rc ) &");
+  ASSERT_EQ(guest
+                .run("until [ $(grep -c '\"exchange\"' back.jsonl 2>/dev/null || echo 0) -ge 10 ];"
+                     " do sleep 0.1; done",
+                     30s)
+                .status,
+            0);
+  unplug();
+  std::this_thread::sleep_for(3s);
+  replug();
+  const GuestResult ended = guest.run(
+      "wait; cat back.rc; dmesg | grep -E 'USB disconnect|now attached to ttyUSB0' | tail -2",
+      120s);
+  ASSERT_EQ(ended.status, 0) << ended.output;
+  EXPECT_EQ(ended.output.substr(0, 2), "1\n") << "one attempt lost: below 100 %\n"
+                                              << ended.output << guestFile("back.err");
+  const JsonValue summary = parsed(guestFile("back.json"));
+  EXPECT_EQ(summary["outcome"].text, "completed");
+  EXPECT_EQ(summary["attempts"].number, 60);
+  EXPECT_EQ(summary["failures"].number, 1) << "the attempt in flight";
+  ASSERT_EQ(summary["outages"].items.size(), 1U) << guestFile("back.json");
+  const JsonValue& outage = summary["outages"].items[0];
+  EXPECT_TRUE(outage["recovered"].boolean);
+  EXPECT_EQ(outage["failure"]["device"].text, "/dev/ttyUSB0");
+  EXPECT_GE(outage["seconds"].number, 3.0);
+  EXPECT_NE(guestFile("back.xml").find("name=\"outages\" value=\"1\""), std::string::npos);
+  EXPECT_NE(guestFile("back.jsonl").find("\"event\":\"outage\""), std::string::npos);
+
+  std::istringstream lines(ended.output);
+  double disconnect = -1;
+  double attached = -1;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("USB disconnect") != std::string::npos) disconnect = uptimeOf(line);
+    if (line.find("now attached") != std::string::npos) attached = uptimeOf(line);
+  }
+  figure("reconnect: outage of " + std::to_string(outage["seconds"].number) +
+         " s by the tool's clock; the adapter was away " + std::to_string(attached - disconnect) +
+         " s by the guest kernel's, so on-line again " +
+         std::to_string(outage["seconds"].number - (attached - disconnect)) +
+         " s after it was back");
+}
+
 // The form at the start and on-line, in a local tmux with the tool on a host pseudo-terminal,
 // to compare with the guest's.
 struct LocalScreens {
