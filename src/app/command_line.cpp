@@ -283,13 +283,14 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
   return {};
 }
 
-// A batch run's reconnect time: seconds above 0, at most a day, with at most three decimals.
-std::optional<double> reconnectSecondsOf(std::string_view text) {
+// Seconds with at most three decimals and at most `wholeDigits` digits before the point, in
+// thousandths.
+std::optional<std::int64_t> thousandthsOf(std::string_view text, std::size_t wholeDigits) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction =
       point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 5 || fraction.size() > 3 ||
+  if (whole.empty() || whole.size() > wholeDigits || fraction.size() > 3 ||
       (point != std::string_view::npos && fraction.empty())) {
     return std::nullopt;
   }
@@ -299,9 +300,15 @@ std::optional<double> reconnectSecondsOf(std::string_view text) {
     if (c < '0' || c > '9') return std::nullopt;
     thousandths = thousandths * 10 + (c - '0');
   }
+  return thousandths;
+}
+
+// A batch run's reconnect time: seconds above 0, at most a day, with at most three decimals.
+std::optional<double> reconnectSecondsOf(std::string_view text) {
   constexpr std::int64_t kDay = 86400 * 1000;
-  if (thousandths == 0 || thousandths > kDay) return std::nullopt;
-  return static_cast<double>(thousandths) / 1000.0;
+  const std::optional<std::int64_t> thousandths = thousandthsOf(text, 5);
+  if (!thousandths || *thousandths == 0 || *thousandths > kDay) return std::nullopt;
+  return static_cast<double>(*thousandths) / 1000.0;
 }
 
 // The reconnect time, from the command line or the config file, into the job; the line that
@@ -320,22 +327,9 @@ std::string reconnectJob(const std::optional<GivenValue>& given, bool batch, Bat
 
 // Seconds with at most three decimals, above 0 and not above `most`.
 std::optional<float> secondsUpTo(std::string_view text, int most) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 1 || fraction.size() > 3 ||
-      (point != std::string_view::npos && fraction.empty())) {
-    return std::nullopt;
-  }
-  int thousandths = 0;
-  for (const char c :
-       std::string(whole) + std::string(fraction) + std::string(3 - fraction.size(), '0')) {
-    if (c < '0' || c > '9') return std::nullopt;
-    thousandths = thousandths * 10 + (c - '0');
-  }
-  if (thousandths == 0 || thousandths > most * 1000) return std::nullopt;
-  return static_cast<float>(thousandths) / 1000.0F;
+  const std::optional<std::int64_t> thousandths = thousandthsOf(text, 1);
+  if (!thousandths || *thousandths == 0 || *thousandths > most * 1000) return std::nullopt;
+  return static_cast<float>(*thousandths) / 1000.0F;
 }
 
 // The scan flags, checked, to the job; the line that refuses them, or empty. `address` is
