@@ -4,12 +4,11 @@
 
 file(GLOB RS422_WINDOWS_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
 add_library(rs422_windows STATIC ${RS422_WINDOWS_SOURCES})
-target_include_directories(rs422_windows PUBLIC src)
 # The registry (advapi32) and the device manager (setupapi) for --list; timers (winmm).
-target_link_libraries(rs422_windows PUBLIC rs422_core winmm setupapi advapi32)
+target_link_libraries(rs422_windows PUBLIC rs422_platform winmm setupapi advapi32)
 
 add_executable(rs422test src/app/main_windows.cpp)
-target_link_libraries(rs422test PRIVATE rs422_windows)
+target_link_libraries(rs422test PRIVATE rs422_app rs422_windows)
 
 if(NOT BUILD_TESTING)
   return()
@@ -44,7 +43,7 @@ include(GoogleTest)
 file(GLOB RS422_TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
 list(FILTER RS422_TEST_SUPPORT EXCLUDE REGEX "/(simulator_process|program_on_pty|child_process|temporary_directory)\\.cpp$")
 add_library(rs422_test_support STATIC ${RS422_TEST_SUPPORT})
-target_include_directories(rs422_test_support PUBLIC tests src)
+target_include_directories(rs422_test_support PUBLIC tests)
 target_link_libraries(rs422_test_support PUBLIC rs422_core gtest)
 
 # The tests of the termios port and its settings, the POSIX terminal, the sysfs device list

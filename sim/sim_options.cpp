@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "app/usage_message.hpp"
+#include "cli/usage_message.hpp"
 #include "controller.hpp"
 #include "project_version.hpp"
 

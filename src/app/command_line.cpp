@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "app/config_file.hpp"
-#include "app/usage_message.hpp"
+#include "cli/usage_message.hpp"
 #include "platform/port_settings.hpp"
 #include "platform/shown_text.hpp"
 #include "project_version.hpp"
 #include "scan/address_list.hpp"
-#include "screen/number_from_text.hpp"
+#include "session/number_from_text.hpp"
 
 namespace rs422 {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/start_settings.hpp"
 #include "app/system_help.hpp"
 #include "batch/batch_job.hpp"
 #include "scan/scan_job.hpp"
+#include "session/start_settings.hpp"
 
 namespace rs422 {
 

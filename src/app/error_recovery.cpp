@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/shown_text.hpp"
+#include "session/failure_words.hpp"
 #include "session/key_wait.hpp"
 
 namespace rs422 {
@@ -29,37 +30,9 @@ void reportDeviceIoError(Context& ctx) {
   s.parityNote = (s.parityLetter == "E" || s.parityLetter == "O") ? "Parity" : "";
 }
 
-std::string_view wordsOf(Failure failure) {
-  switch (failure) {
-    case Failure::badFileNumber:
-      return "RS422 Card is not configured";
-    case Failure::fileAlreadyOpen:
-      return "Com Port is already opened";
-    case Failure::badFileName:
-      return "Com Port does not exist";
-    case Failure::deviceUnavailable:
-      return "Wrong Com Port";
-    default:
-      return {};
-  }
-}
-
 void closeLink(Context& ctx) {
   ctx.port.closePort();
   ctx.session.onLine = 0;
-}
-
-// Whether the recovery closes the port and puts the link off-line for this failure.
-bool closesLink(Failure failure) {
-  return failure == Failure::deviceTimeout || failure == Failure::deviceFault ||
-         !wordsOf(failure).empty();
-}
-
-std::string_view shownWordsOf(Failure failure) {
-  if (failure == Failure::deviceIoError) return "Device I/O error";
-  if (failure == Failure::deviceTimeout) return "Device Timeout";
-  const std::string_view words = wordsOf(failure);
-  return words.empty() ? failureName(failure) : words;
 }
 
 // The device and the system's reason as the screen may show them: a control code in a device
@@ -83,11 +56,6 @@ void showFailureDetail(Console& console, const PlatformFailure& failure) {
 
 }  // namespace
 
-FailureEvent failureEvent(const PlatformFailure& failure) {
-  return {failure.number(), Text(shownWordsOf(failure.failure())), failure.device(),
-          failure.reason(), closesLink(failure.failure())};
-}
-
 void recoverFromError(Context& ctx, const PlatformFailure& failure) {
   SessionState& s = ctx.session;
   Console& console = ctx.console;
@@ -110,7 +78,7 @@ void recoverFromError(Context& ctx, const PlatformFailure& failure) {
   console.moveCursor(25, 3);
   console.writeText("Press any key to continue");
   console.moveCursor(24, 3);
-  const std::string_view words = wordsOf(failure.failure());
+  const std::string_view words = standaloneFailureWords(failure.failure());
   if (!words.empty()) {
     console.writeText(words);
     closeLink(ctx);

@@ -10,8 +10,4 @@ namespace rs422 {
 // other failure ends in RestartRequest.
 void recoverFromError(Context& ctx, const PlatformFailure& failure);
 
-// The failure as the exchange log records it: its words as the recovery shows them, and
-// whether the recovery closes the link for it.
-FailureEvent failureEvent(const PlatformFailure& failure);
-
 }  // namespace rs422

@@ -4,10 +4,10 @@
 #include <array>
 #include <functional>
 
+#include "screen/form.hpp"
 #include "screen/form_link.hpp"
 #include "screen/form_tests.hpp"
 #include "screen/message_fields.hpp"
-#include "screen/form.hpp"
 #include "screen/setting_editors.hpp"
 #include "session/key_wait.hpp"
 #include "session/recorder_notice.hpp"

@@ -3,13 +3,13 @@
 // failures handed to the error recovery, the main loop until "X" or a termination request.
 #pragma once
 
-#include "app/start_settings.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/serial_port.hpp"
 #include "session/event_recorder.hpp"
+#include "session/start_settings.hpp"
 
 namespace rs422 {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/error_recovery.hpp"
+#include "session/failure_words.hpp"
 
 namespace rs422 {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_run.hpp"
 
-#include "app/error_recovery.hpp"
 #include "link/exchange_record.hpp"
 #include "link/on_line.hpp"
+#include "session/failure_words.hpp"
 #include "session/session_messages.hpp"
 
 namespace rs422 {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "batch/response_histogram.hpp"
-#include "batch/shown_bytes.hpp"
+#include "log/shown_bytes.hpp"
 #include "protocol/reply_interpretation.hpp"
 
 namespace rs422 {

@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/start_settings.hpp"
 #include "batch/batch_job.hpp"
 #include "platform/clock.hpp"
 #include "platform/local_time.hpp"
 #include "platform/serial_port.hpp"
 #include "session/event_recorder.hpp"
+#include "session/start_settings.hpp"
 
 namespace rs422 {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/xml_text.hpp"
 
-#include "batch/shown_bytes.hpp"
+#include "log/shown_bytes.hpp"
 
 namespace rs422 {
 

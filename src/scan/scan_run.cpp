@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "scan/scan_run.hpp"
 
-#include "app/error_recovery.hpp"
 #include "link/exchange.hpp"
 #include "link/on_line.hpp"
 #include "protocol/init_answer.hpp"
 #include "scan/address_list.hpp"
+#include "session/failure_words.hpp"
 #include "session/session_messages.hpp"
 
 namespace rs422 {

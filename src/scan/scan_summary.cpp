@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "app/error_recovery.hpp"
-#include "batch/shown_bytes.hpp"
 #include "log/json_parts.hpp"
+#include "log/shown_bytes.hpp"
 #include "project_version.hpp"
+#include "session/failure_words.hpp"
 
 namespace rs422 {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screen/form.hpp"
-#include "screen/setting_domains.hpp"
 #include "screen/setting_editors.hpp"
+#include "session/setting_domains.hpp"
 
 namespace rs422 {
 

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "platform/line_entry.hpp"
-#include "screen/entry_checks.hpp"
 #include "screen/field_display.hpp"
 #include "screen/form.hpp"
 #include "screen/setting_editors.hpp"
+#include "session/entry_checks.hpp"
 #include "session/key_wait.hpp"
 #include "session/session_messages.hpp"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "screen/number_from_text.hpp"
+#include "session/number_from_text.hpp"
 
 #include <gtest/gtest.h>
 

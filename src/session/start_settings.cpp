@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/start_settings.hpp"
+#include "session/start_settings.hpp"
 
 #include <array>
 #include <string_view>
@@ -7,9 +7,9 @@
 
 #include "platform/line_entry.hpp"
 #include "platform/shown_text.hpp"
+#include "session/entry_checks.hpp"
 #include "session/session_messages.hpp"
-#include "screen/entry_checks.hpp"
-#include "screen/setting_domains.hpp"
+#include "session/setting_domains.hpp"
 
 namespace rs422 {
 

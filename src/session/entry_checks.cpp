@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "screen/entry_checks.hpp"
+#include "session/entry_checks.hpp"
 
 #include <utility>
 
-#include "screen/number_from_text.hpp"
+#include "session/number_from_text.hpp"
 
 namespace rs422 {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "batch/shown_bytes.hpp"
+#include "log/shown_bytes.hpp"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/usage_message.hpp"
+#include "cli/usage_message.hpp"
 
 #include <CLI/CLI.hpp>
 #include <string_view>
