@@ -1,9 +1,10 @@
-# Installation and the Debian package of rs422test and rs422sim.
+# Installation and the Debian package of rs422test, rs422sim and rs422report.
 include(GNUInstallDirs)
 
-install(TARGETS rs422test rs422sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/rs422test.1 man/rs422sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-foreach(program rs422test rs422sim)
+install(TARGETS rs422test rs422sim rs422report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/rs422test.1 man/rs422sim.1 man/rs422report.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(program rs422test rs422sim rs422report)
   install(FILES completions/${program}.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME ${program})
@@ -22,7 +23,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "One 80x25 text form sets the serial link and a command; the keyboard then drives the\n\
 controller: one exchange at a time with the reply decoded, or up to 30000 in a row with pass,\n\
 fail and no-reply counts and a pass rate. rs422sim, a simulated controller on a\n\
-pseudo-terminal, comes with it.")
+pseudo-terminal, comes with it, and rs422report, which turns exchange logs into one HTML\n\
+report with plots.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

@@ -41,7 +41,7 @@ enable_testing()
 include(GoogleTest)
 
 file(GLOB RS422_TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
-list(FILTER RS422_TEST_SUPPORT EXCLUDE REGEX "/(simulator_process|program_on_pty|child_process|temporary_directory)\\.cpp$")
+list(FILTER RS422_TEST_SUPPORT EXCLUDE REGEX "/(simulator_process|program_on_pty|child_process|temporary_directory|devtools_browser)\\.cpp$")
 add_library(rs422_test_support STATIC ${RS422_TEST_SUPPORT})
 target_include_directories(rs422_test_support PUBLIC tests)
 target_link_libraries(rs422_test_support PUBLIC rs422_core gtest)
@@ -52,7 +52,7 @@ file(GLOB RS422_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp tests/windows/*.cp
 list(FILTER RS422_UNIT_TESTS EXCLUDE REGEX
      "/(posix_serial_port|port_settings|serial_device_list|system_clock|sim_[a-z_]+|terminal|terminal_(colours|glyphs|keys|key_decoder|renderer|settings))_test\\.cpp$")
 add_executable(unit_tests ${RS422_UNIT_TESTS})
-target_link_libraries(unit_tests PRIVATE rs422_test_support rs422_windows gtest_main)
+target_link_libraries(unit_tests PRIVATE rs422_test_support rs422_report rs422_windows gtest_main)
 add_dependencies(unit_tests rs422_wine_prefix)
 gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120)
 

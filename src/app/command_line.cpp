@@ -58,6 +58,7 @@ struct BatchFlags {
   std::optional<std::string> junit;
   bool json = false;
   bool quiet = false;
+  std::optional<std::string> initTries;
 };
 
 // The options of a scan, as given; --json and --quiet are the batch run's.
@@ -147,6 +148,9 @@ void defineBatchOptions(CLI::App& app, BatchFlags& batch) {
       ->group(group);
   app.add_flag("--quiet", batch.quiet, "no progress line on a terminal")
       ->disable_flag_override()
+      ->group(group);
+  app.add_option("--init-tries", batch.initTries, "initialization messages to go on-line (3)")
+      ->type_name("N")
       ->group(group);
 }
 
@@ -249,7 +253,7 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
     const std::pair<bool, std::string_view> batchOnly[] = {
         {flags.count.has_value(), "--count"}, {flags.minPassRate.has_value(), "--min-pass-rate"},
         {flags.json && !scan, "--json"},      {flags.junit.has_value(), "--junit"},
-        {flags.quiet && !scan, "--quiet"},
+        {flags.quiet && !scan, "--quiet"},    {flags.initTries.has_value(), "--init-tries"},
     };
     for (const auto& [given, name] : batchOnly) {
       if (given) return std::string(name) + ": only with --batch";
@@ -273,6 +277,14 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
              ": not a number from 0 to 100 with at most 6 decimals";
     }
     job.minimum = *minimum;
+  }
+  if (flags.initTries) {
+    const std::optional<std::uint64_t> tries = wholeNumber(*flags.initTries);
+    if (!tries || *tries < 1 || *tries > static_cast<std::uint64_t>(kMostInitTries)) {
+      return "--init-tries " + *flags.initTries + ": not a whole number from 1 to " +
+             std::to_string(kMostInitTries);
+    }
+    job.initTries = static_cast<int>(*tries);
   }
   if (flags.junit) {
     if (flags.junit->empty()) return "--junit: wants a file name";

@@ -15,8 +15,12 @@ namespace rs422 {
 inline constexpr std::uint64_t kMostBatchAttempts =
     static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
+inline constexpr int kDefaultInitTries = 3;
+inline constexpr int kMostInitTries = 1000;
+
 struct BatchJob {
-  std::uint64_t count = 1;  // 1 to kMostBatchAttempts
+  std::uint64_t count = 1;            // 1 to kMostBatchAttempts
+  int initTries = kDefaultInitTries;  // initialization messages sent at most to go on-line
   PassRateMinimum minimum;
   bool json = false;   // the summary as one JSON object
   bool quiet = false;  // no progress line

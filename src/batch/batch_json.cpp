@@ -84,6 +84,12 @@ std::string summaryJson(const BatchReport& r) {
       .integer("io_errors", signed64(t.ioErrors))
       .integer("overflows", signed64(t.overflows));
   if (!r.ending.outages.empty()) summary.objects("outages", outageObjects(r.ending.outages));
+  if (r.ending.lastFailedReply) {
+    summary.object("last_failed_reply", bytesObject(*r.ending.lastFailedReply))
+        .integer("last_failed_attempt", signed64(r.ending.lastFailedAttempt));
+  } else {
+    summary.null("last_failed_reply").null("last_failed_attempt");
+  }
   if (t.attempts == 0) {
     summary.null("pass_rate");
   } else {
@@ -91,7 +97,9 @@ std::string summaryJson(const BatchReport& r) {
   }
   summary.decimal("min_pass_rate", r.minimum.text)
       .boolean("passed", r.status == 0)
-      .real("seconds", t.seconds, 3)
+      .integer("on_line_tries", r.ending.onLineTries)
+      .real("on_line_seconds", r.ending.onLineSeconds, 3)
+      .real("seconds", runSeconds(r), 3)
       .object("response_us", responseObject(t.responses.summary()))
       .objects("histogram", histogramObjects(t.responses));
   return summary.line();

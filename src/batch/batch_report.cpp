@@ -51,6 +51,10 @@ std::string_view endingName(BatchEnd end) {
   return "completed";
 }
 
+double runSeconds(const BatchReport& report) {
+  return report.ending.onLineSeconds + report.tally.seconds;
+}
+
 bool reachedMinimum(const BatchReport& report) {
   return meetsMinimum(report.tally.passes, report.tally.attempts, report.minimum);
 }

@@ -34,5 +34,7 @@ std::string outageWords(const BatchOutage& outage);
 std::string_view endingName(BatchEnd end);
 // Whether the pass rate reached the minimum.
 bool reachedMinimum(const BatchReport& report);
+// The seconds of the run: going on-line and the attempts, monotonic.
+double runSeconds(const BatchReport& report);
 
 }  // namespace rs422

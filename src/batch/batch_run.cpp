@@ -112,6 +112,10 @@ void runAttempts(const BatchLink& link, ExchangeHandler& handler, const Exchange
       event = exchangeEvent(TestKind::batch, number, request.message,
                             runExchange(link.port, link.clock, handler, request));
       tally.count(event);
+      if (event.verdict == Verdict::fail && event.replied) {
+        ending.lastFailedReply = event.received;
+        ending.lastFailedAttempt = tally.attempts;
+      }
     } catch (const AttemptLost&) {
       event = lostExchange(request.message, number);
       tally.countLost();
@@ -142,29 +146,60 @@ void runAttempts(const BatchLink& link, ExchangeHandler& handler, const Exchange
   }
 }
 
+// Going on-line in at most `tries` tries, each logged: a try opens the port, sends the
+// initialization message and collects the answer, and closes the port again when none came
+// or an overflow took it. False when the run is to end: no answer (a last try lost to an
+// overflow ends it as the overflow), or a signal between tries.
+bool goOnLineTrying(const BatchLink& link, ExchangeHandler& handler, const SessionState& s,
+                    int tries, const BatchHooks& hooks, BatchEnding& ending) {
+  const double start = link.clock.monotonicSeconds();
+  const Text portSettings = portSettingsText(s);
+  std::optional<PlatformFailure> lost;
+  for (int attempt = 1; attempt <= tries; ++attempt) {
+    if (attempt > 1) {
+      if (const int signal = hooks.stopSignal ? hooks.stopSignal() : 0; signal != 0) {
+        ending.end = BatchEnd::stopped;
+        ending.signal = signal;
+        return false;
+      }
+    }
+    ending.onLineTries = attempt;
+    LinkEvent event;
+    lost.reset();
+    try {
+      event = goOnLine(link.port, link.clock, handler, portSettings, s.initMessage,
+                       settlingSeconds(s.baudText))
+                  .event;
+    } catch (const AttemptLost& overflow) {
+      lost = overflow.failure;
+      // The answer went with the bytes that an overflow lost.
+      link.port.closePort();
+      event.portSettings = portSettings;
+      event.sent = s.initMessage;
+    }
+    ending.onLineSeconds = link.clock.monotonicSeconds() - start;
+    link.recorder.linkChanged(event);
+    takeNotice(link.recorder, hooks);
+    if (event.answered) {
+      ending.wentOnLine = true;
+      return true;
+    }
+  }
+  ending.end = lost ? BatchEnd::linkFailed : BatchEnd::notAnswered;
+  ending.failure = lost;
+  return false;
+}
+
 }  // namespace
 
-BatchEnding runBatch(const BatchLink& link, SessionState& s, std::uint64_t count,
+BatchEnding runBatch(const BatchLink& link, SessionState& s, std::uint64_t count, int initTries,
                      ExchangeTally& tally, const BatchHooks& hooks) {
   BatchEnding ending;
   storeInitMessage(s);
   storeCommandMessage(s);
   BatchExchangeHandler handler(link.recorder, tally);
   try {
-    try {
-      const OnLineOutcome onLine = goOnLine(link.port, link.clock, handler, portSettingsText(s),
-                                            s.initMessage, settlingSeconds(s.baudText));
-      link.recorder.linkChanged(onLine.event);
-      takeNotice(link.recorder, hooks);
-      if (!onLine.event.answered) {
-        ending.end = BatchEnd::notAnswered;
-        return ending;
-      }
-      ending.wentOnLine = true;
-    } catch (const AttemptLost& lost) {
-      // The answer to the initialization went with the bytes that an overflow lost.
-      throw LinkLost{lost.failure};
-    }
+    if (!goOnLineTrying(link, handler, s, initTries, hooks, ending)) return ending;
     buildExpectedReply(s);
     const ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), TestKind::batch,
                                   s.protocolNumber, s.expectedReply};

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-// A batch run: going on-line as the on-line key does, then the exchanges of the repeated
-// test, until the count, a termination signal or a failure of the link. What it finds goes
+// A batch run: going on-line as the on-line key does, tried up to a number of times, then the
+// exchanges of the repeated test, until the count, a termination signal or a failure of the
+// link. What it finds goes
 // to the tally and the exchange log; showing it is the caller's.
 //
 // Its handler of platform failures counts a device I/O error and performs the read again, as
 // on the form; an overflow loses the attempt in flight, which counts as a failure, and the
-// run goes on; any other failure ends the run. With a reconnect time, a failure that closes
-// the port loses the attempt in flight too, and the run waits that long for the device to
-// come back (batch/batch_reconnect.hpp), then goes on to its count.
+// run goes on; any other failure ends the run. An overflow while going on-line is a failed
+// try. With a reconnect time, a failure that closes the port loses the attempt in flight too,
+// and the run waits that long for the device to come back (batch/batch_reconnect.hpp), then
+// goes on to its count.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,10 @@ enum class BatchEnd {
 struct BatchEnding {
   BatchEnd end = BatchEnd::completed;
   bool wentOnLine = false;                 // the controller answered the initialization
+  int onLineTries = 0;                     // initialization messages sent, the answered one too
+  double onLineSeconds = 0.0;              // monotonic, spent going on-line, every try
+  std::optional<Text> lastFailedReply;     // the last reply that was not the expected one
+  std::uint64_t lastFailedAttempt = 0;     // its attempt, from 1
   int signal = 0;                          // stopped: the signal
   std::optional<PlatformFailure> failure;  // linkFailed: what failed
   std::vector<BatchOutage> outages;        // with a reconnect time: each, in order
@@ -54,9 +60,9 @@ struct BatchLink {
   EventRecorder& recorder;
 };
 
-// Builds the session's messages and expected reply; the tally holds what ran, the ending
-// says why it stopped.
+// Builds the session's messages and expected reply; goes on-line in at most `initTries`
+// tries; the tally holds what ran, the ending says why it stopped.
 BatchEnding runBatch(const BatchLink& link, SessionState& session, std::uint64_t count,
-                     ExchangeTally& tally, const BatchHooks& hooks);
+                     int initTries, ExchangeTally& tally, const BatchHooks& hooks);
 
 }  // namespace rs422

@@ -27,12 +27,23 @@ std::string milliseconds(double microseconds) {
   return text;
 }
 
+// Only where going on-line took more than one try.
+std::string onLineLine(const BatchReport& r) {
+  const BatchEnding& e = r.ending;
+  if (e.onLineTries <= 1) return {};
+  char seconds[48];
+  std::snprintf(seconds, sizeof seconds, " in %.1f s", e.onLineSeconds);
+  return line("On-line:", e.wentOnLine
+                              ? "at try " + number(e.onLineTries) + seconds
+                              : "no answer in " + number(e.onLineTries) + " tries" + seconds);
+}
+
 std::string headline(const BatchReport& r) {
   char seconds[48];
-  std::snprintf(seconds, sizeof seconds, "%.1f s", r.tally.seconds);
+  std::snprintf(seconds, sizeof seconds, "%.1f s", runSeconds(r));
   return "rs422test batch run: " + endingWords(r.ending) + "\n" +
          line("Attempts:", number(r.tally.attempts) + " of " + number(r.count) + " in " + seconds) +
-         (r.startTime.empty() ? std::string() : line("Started:", r.startTime));
+         (r.startTime.empty() ? std::string() : line("Started:", r.startTime)) + onLineLine(r);
 }
 
 std::string settingsLines(const BatchReport& r) {
@@ -60,6 +71,10 @@ std::string countLines(const BatchReport& r) {
   }
   if (t.ioErrors != 0) text += line("Device I/O errors:", number(t.ioErrors));
   if (t.overflows != 0) text += line("Overflows:", number(t.overflows) + " (counted as failures)");
+  if (r.ending.lastFailedReply) {
+    text += line("Last failed reply:", shownBytes(*r.ending.lastFailedReply) + " (attempt " +
+                                           number(r.ending.lastFailedAttempt) + ")");
+  }
   return text;
 }
 

@@ -8,7 +8,9 @@
 #include "batch/progress_line.hpp"
 #include "link/on_line.hpp"
 #include "log/iso_time.hpp"
+#include "log/shown_bytes.hpp"
 #include "platform/shown_text.hpp"
+#include "protocol/message_framing.hpp"
 
 namespace rs422 {
 
@@ -68,6 +70,14 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
   const std::optional<LocalTime> started =
       streams.now ? std::optional<LocalTime>(streams.now()) : std::nullopt;
 
+  if (!request.settings.expect) {
+    // Without expected data a pass is the bare reply, which few controllers send.
+    const std::string reply = expectedReply(session.protocolNumber, session.addressText,
+                                            session.mnemonic, session.expectedData);
+    streams.err("rs422test: no expected data (--expect): a pass is the reply " + shownBytes(reply) +
+                "\n");
+  }
+
   ProgressLine progress(request.job.count);
   BatchHooks hooks;
   hooks.stopSignal = streams.stopSignal;
@@ -83,8 +93,8 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
       }
     };
   }
-  const BatchEnding ending =
-      runBatch({platform.port, platform.clock, recorder}, session, request.job.count, tally, hooks);
+  const BatchEnding ending = runBatch({platform.port, platform.clock, recorder}, session,
+                                      request.job.count, request.job.initTries, tally, hooks);
   if (streams.progress) streams.err(progress.erase());
 
   BatchReport report{session,

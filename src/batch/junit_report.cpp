@@ -85,7 +85,7 @@ std::string junitReport(const BatchReport& r, const std::string& timestamp) {
   const bool error = r.ending.end != BatchEnd::completed;
   const bool failure = !error && !reachedMinimum(r);
   char seconds[48];
-  std::snprintf(seconds, sizeof seconds, "%.3f", r.tally.seconds);
+  std::snprintf(seconds, sizeof seconds, "%.3f", runSeconds(r));
   const std::string counts = std::string(" tests=\"1\" failures=\"") + (failure ? "1" : "0") +
                              "\" errors=\"" + (error ? "1" : "0") + "\" time=\"" + seconds + "\"";
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "log/event_names.hpp"
 #include "log/iso_time.hpp"
 #include "log/json_parts.hpp"
 #include "log/json_text.hpp"
@@ -17,32 +18,6 @@ void bytesOrNull(JsonObject& record, std::string_view key, bool present, std::st
   } else {
     record.null(key);
   }
-}
-
-std::string_view verdictName(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::pass:
-      return "pass";
-    case Verdict::fail:
-      return "fail";
-    case Verdict::error:
-      return "error";
-    case Verdict::noReply:
-      break;
-  }
-  return "no reply";
-}
-
-std::string_view testName(TestKind test) {
-  switch (test) {
-    case TestKind::single:
-      return "single";
-    case TestKind::repeat:
-      return "repeat";
-    case TestKind::batch:
-      break;
-  }
-  return "batch";
 }
 
 std::string_view probeFindingName(ProbeFinding finding) {

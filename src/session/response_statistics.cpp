@@ -43,6 +43,16 @@ void ResponseStatistics::add(std::int64_t microseconds) {
   sum_ += static_cast<std::uint64_t>(microseconds);
 }
 
+void ResponseStatistics::merge(const ResponseStatistics& other) {
+  if (other.count_ == 0) return;
+  for (std::size_t bucket = 0; bucket < kBuckets; ++bucket)
+    buckets_[bucket] += other.buckets_[bucket];
+  minimum_ = count_ == 0 ? other.minimum_ : std::min(minimum_, other.minimum_);
+  maximum_ = count_ == 0 ? other.maximum_ : std::max(maximum_, other.maximum_);
+  count_ += other.count_;
+  sum_ += other.sum_;
+}
+
 double ResponseStatistics::mean() const {
   if (count_ == 0) return 0.0;
   return static_cast<double>(sum_) / static_cast<double>(count_);

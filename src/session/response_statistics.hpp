@@ -8,6 +8,7 @@
 // of its bucket, at most 0.5 % away from any sample in it.
 //
 //   add         - one response time; a negative one counts as 0
+//   merge       - every sample of another set, as if each had been added here
 //   percentile  - the nearest-rank percentile: the smallest time that at least `percent` %
 //                 of the samples do not exceed
 //   summary     - count, minimum, mean, median, 95th and 99th percentile and maximum
@@ -40,6 +41,7 @@ class ResponseStatistics {
   static constexpr std::size_t kBuckets = kExactBelow + kGrowingBuckets;
 
   void add(std::int64_t microseconds);
+  void merge(const ResponseStatistics& other);
 
   std::uint64_t count() const { return count_; }
   std::int64_t minimum() const { return minimum_; }  // 0 before the first sample

@@ -84,6 +84,42 @@ TEST(BatchEndToEnd, TheSampleConfigFileRunsABatch) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("Expected reply:    :01WH7K2T\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "") << "the file gives the expected data";
+}
+
+// rs422sim --drop 50 --seed 5 drops its first answer, to the first initialization message.
+TEST(BatchEndToEnd, AFirstInitializationAnswerDroppedGoesOnLineAtTheSecondTry) {
+  const TemporaryDirectory directory;
+  auto sim = std::make_unique<SimulatedController>(
+      directory.path(), std::vector<std::string>{"--drop", "50", "--seed", "5"});
+  ASSERT_TRUE(sim->started());
+  const std::filesystem::path log = directory.path() / "run.jsonl";
+  const BatchResult run = runBatch(directory.path(), sim->link().string(),
+                                   {"--count", "3", "--expect", "7K2T", "--min-pass-rate", "0",
+                                    "--json", "--log", log.string()});
+  const std::filesystem::path simLog = sim->log();
+  sim.reset();
+  std::string error;
+  const std::optional<JsonValue> summary = rs422::testing::parseJson(run.out, &error);
+  ASSERT_TRUE(summary) << error << "\n" << run.out << run.err;
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ((*summary)["outcome"].text, "completed");
+  EXPECT_EQ((*summary)["on_line_tries"].number, 2);
+  EXPECT_EQ((*summary)["attempts"].number, 3);
+  EXPECT_GT((*summary)["on_line_seconds"].number, 2.0) << "the first try waited its limit";
+  // Both tries in the log; the simulator dropped the first answer.
+  std::istringstream lines(fileText(log));
+  std::vector<bool> answered;
+  for (std::string line; std::getline(lines, line);) {
+    const std::optional<JsonValue> record = rs422::testing::parseJson(line, &error);
+    ASSERT_TRUE(record) << error << "\n" << line;
+    if ((*record)["event"].text == "on-line") answered.push_back((*record)["answered"].boolean);
+  }
+  EXPECT_EQ(answered, (std::vector<bool>{false, true}));
+  const std::string simText = fileText(simLog);
+  const std::size_t firstInit = simText.find("rx ^D^B01^E^Cb -> dropped :01");
+  EXPECT_NE(firstInit, std::string::npos) << simText;
+  EXPECT_NE(simText.find("rx ^D^B01^E^Cb -> tx :01", firstInit), std::string::npos) << simText;
 }
 
 TEST(BatchEndToEnd, ARunsCountsEqualTheSimulatorsSummaryAndItsReportsParse) {

@@ -324,7 +324,7 @@ TEST(BatchRun, TheSummaryShowsSettingsCountsErrorCodesPassRateAndResponseTimes) 
             0);
   const std::string expectedStart =
       "rs422test batch run: completed\n"
-      "Attempts:          8 of 8 in 5.2 s\n"
+      "Attempts:          8 of 8 in 5.5 s\n"
       "Started:           2026-12-22T10:00:00.000000+00:00\n"
       "Port:              COM1:4800,N,8,1,RS,LF on /dev/ttyUSB3\n"
       "Settings:          Alt.C., block check off, address 01, read WH\n"
@@ -334,6 +334,7 @@ TEST(BatchRun, TheSummaryShowsSettingsCountsErrorCodesPassRateAndResponseTimes) 
       "No replies:        2\n"
       "Error replies:     2\n"
       "  code 05                   2  Invalid decimal point position\n"
+      "Last failed reply: 0105<15> (attempt 5)\n"
       "Pass rate:         50.00 %, at least the minimum of 50 %\n"
       "Response times:    6 replies, monotonic clock\n"
       "  minimum          2.000 ms\n"
