@@ -30,6 +30,7 @@ struct CommandLine {
   StartSettings settings;  // checked: they start a session without a refusal
   std::array<std::optional<std::string>, 4> portDevices;
   std::optional<std::string> logPath;
+  std::optional<std::string> configPath;
   BatchJob batch;  // runBatch: the count, the minimum pass rate, the outputs
   ScanJob scan;    // runScan: the addresses, the link settings, the probe wait, the outputs
 };
@@ -39,7 +40,9 @@ struct ParsedCommandLine {
   std::string error;  // empty when the arguments are good
 };
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// A value echoed in a refusal is cut with "…" after it when `utf8Locale`, else "...".
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                                   bool utf8Locale = false);
 
 std::string commandLineHelp(const SystemHelp& help = kPosixHelp);
 // "rs422test 1.0.0"

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// A file of settings in CLI11's INI format, read line by line so that a refusal can name
-// its line: "NAME = VALUE" (a value in quotes may hold spaces), comments after ";" or "#",
-// and no section but [default]. Which names are known is the command line's business.
+// A file of settings in the INI format, read line by line so that a refusal can name its
+// line: "NAME = VALUE"; a value in double or single quotes keeps every character up to the
+// closing quote (spaces, ";", "#", backslashes), an unclosed quote is refused; ";" and "#"
+// start a comment at the start of a line and after white space; no section but [default];
+// a leading UTF-8 byte-order mark is skipped. A file over 1 MB, or a device, is refused.
+// Which names are known is the command line's business.
 #pragma once
 
 #include <string>

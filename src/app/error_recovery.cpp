@@ -38,7 +38,7 @@ void closeLink(Context& ctx) {
 // The device and the system's reason as the screen may show them: a control code in a device
 // name would act on the screen, so it shows as "?".
 std::string shownDetail(const PlatformFailure& failure) {
-  return shownOnConsole(failure.detail());
+  return shownText(failure.detail());
 }
 
 // Row 22 of the cleared screen: the device and the system's reason, kept to the row.

@@ -18,6 +18,7 @@
 #include "platform/posix/local_time_now.hpp"
 #include "platform/posix/posix_serial_port.hpp"
 #include "platform/posix/serial_device_list.hpp"
+#include "platform/posix/standard_streams.hpp"
 #include "platform/posix/system_clock.hpp"
 #include "platform/posix/terminal.hpp"
 
@@ -27,11 +28,6 @@ std::optional<std::string> environmentVariable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
-}
-
-void writeAll(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
 }
 
 bool localeIsUtf8() {
@@ -44,6 +40,8 @@ bool localeIsUtf8() {
 
 int main(int argc, char** argv) {
   using namespace rs422;
+  openClosedStandardStreams();
+  ignoreBrokenPipes();
   ProgramSystem system;
   system.portDevice = [](int n, const std::optional<std::string>& named) {
     return named ? *named : devicePathFor(n, environmentVariable);
@@ -62,7 +60,7 @@ int main(int argc, char** argv) {
   system.batchStopSignal = batchStopSignal;
   system.errorIsTerminal = isatty(STDERR_FILENO) == 1;
   system.blockGlyphs = localeIsUtf8;
-  system.out = [](std::string_view text) { writeAll(stdout, text); };
-  system.err = [](std::string_view text) { writeAll(stderr, text); };
+  system.out = [](std::string_view text) { return writeStandard(stdout, text); };
+  system.err = [](std::string_view text) { writeStandard(stderr, text); };
   return runProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

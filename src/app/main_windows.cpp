@@ -30,6 +30,7 @@ std::optional<std::string> environmentVariable(const std::string& name) {
 
 int main(int argc, char** argv) {
   using namespace rs422;
+  openClosedStandardHandles();
   ProgramSystem system;
   system.portDevice = [](int n, const std::optional<std::string>& named) {
     return windowsPortDevice(n, named, environmentVariable);
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   system.batchEnded = batchSignalsEnded;
   system.errorIsTerminal = isConsole(STD_ERROR_HANDLE);
   system.blockGlyphs = blockGlyphsShown;
-  system.out = [](std::string_view text) { writeStandard(STD_OUTPUT_HANDLE, stdout, text); };
+  system.out = [](std::string_view text) { return writeStandard(STD_OUTPUT_HANDLE, stdout, text); };
   system.err = [](std::string_view text) { writeStandard(STD_ERROR_HANDLE, stderr, text); };
   system.help = kWindowsHelp;
   return runProgram(std::vector<std::string>(argv + 1, argv + argc), system);

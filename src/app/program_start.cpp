@@ -6,10 +6,13 @@
 #include <utility>
 
 #include "app/command_line.hpp"
+#include "app/file_uses.hpp"
 #include "app/tool_run.hpp"
 #include "batch/report_file.hpp"
 #include "log/json_lines_log.hpp"
 #include "log/log_file.hpp"
+#include "platform/shown_text.hpp"
+#include "platform/termination.hpp"
 #include "project_version.hpp"
 #include "scan/scan_tool.hpp"
 
@@ -20,12 +23,12 @@ constexpr int kUsageStatus = 2;
 constexpr int kTroubleStatus = 1;  // no terminal, or an unexpected exception
 
 int usageError(const ProgramSystem& system, const std::string& line) {
-  system.err("rs422test: " + line + " (see --help)\n");
+  system.err("rs422test: " + shownText(line) + " (see --help)\n");
   return kUsageStatus;
 }
 
 void reportException(const ProgramSystem& system, const std::exception& e) {
-  system.err("rs422test: " + std::string(e.what()) + "\n");
+  system.err("rs422test: " + shownText(e.what()) + "\n");
 }
 
 // The log of the run, when --log names one; its start waits for the devices.
@@ -60,22 +63,27 @@ class Run {
 
 // --help, --version and --list print and end; nothing else does.
 std::optional<int> Run::printedAndDone() const {
+  std::string text;
   switch (commandLine_.action) {
     case ProgramAction::showHelp:
-      system_.out(commandLineHelp(system_.help));
-      return 0;
+      text = commandLineHelp(system_.help);
+      break;
     case ProgramAction::showVersion:
-      system_.out(versionLine() + "\n");
-      return 0;
+      text = versionLine() + "\n";
+      break;
     case ProgramAction::listDevices:
-      system_.out(system_.deviceList());
-      return 0;
+      text = system_.deviceList();
+      break;
     case ProgramAction::runForm:
     case ProgramAction::runBatch:
     case ProgramAction::runScan:
-      break;
+      return std::nullopt;
   }
-  return std::nullopt;
+  if (const std::optional<std::string> trouble = system_.out(text)) {
+    system_.err("rs422test: standard output: " + *trouble + "\n");
+    return kTroubleStatus;
+  }
+  return 0;
 }
 
 // The reason when the log named cannot be opened.
@@ -104,12 +112,15 @@ void Run::logEnd(int status) {
 
 int Run::start() {
   if (const std::optional<int> status = printedAndDone()) return *status;
-  if (const std::optional<std::string> error = openLog())
-    return usageError(system_, "--log " + *error);
   for (int n = 1; n <= 4; ++n) {
     const auto index = static_cast<std::size_t>(n - 1);
     devices_[index] = system_.portDevice(n, commandLine_.portDevices[index]);
   }
+  if (const std::string refusal = fileUseRefusal(commandLine_, devices_); !refusal.empty()) {
+    return usageError(system_, refusal);
+  }
+  if (const std::optional<std::string> error = openLog())
+    return usageError(system_, "--log " + *error);
   switch (commandLine_.action) {
     case ProgramAction::runBatch:
       return runBatchMode();
@@ -186,6 +197,13 @@ int Run::runBatchMode() {
   }
   port.closePort();
   logEnd(status);
+  if (log_.log) {
+    // Only the end line can have stopped the log here: the run took every earlier notice.
+    if (const std::string notice = log_.log->takeNotice(); !notice.empty()) {
+      system_.err(shownText("rs422test: " + notice) + "\n");
+      if (status == 0) status = kTroubleStatus;
+    }
+  }
   if (system_.batchEnded) system_.batchEnded();
   return status;
 }
@@ -208,6 +226,8 @@ int Run::runScanMode() {
   try {
     status = runScanTool(port, clock, {commandLine_.settings, devices_, commandLine_.scan}, streams,
                          recorder);
+  } catch (const TerminationRequest& request) {
+    status = kSignalStatusBase + request.signal;  // a second signal: at once
   } catch (const std::exception& e) {
     reportException(system_, e);
   }
@@ -221,7 +241,8 @@ int Run::runScanMode() {
 
 int runProgram(const std::vector<std::string>& arguments, const ProgramSystem& system) {
   try {
-    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    const ParsedCommandLine parsed =
+        parseCommandLine(arguments, system.blockGlyphs && system.blockGlyphs());
     if (!parsed.error.empty()) return usageError(system, parsed.error);
     Run run(parsed.commandLine, system);
     return run.start();

@@ -49,7 +49,7 @@ struct ProgramSystem {
   std::function<void()> batchEnded;
   bool errorIsTerminal = false;       // the progress line is for a terminal only
   std::function<bool()> blockGlyphs;  // the histogram's bars can be block characters
-  TextSink out;
+  TextWriter out;
   TextSink err;
   SystemHelp help = kPosixHelp;
 };

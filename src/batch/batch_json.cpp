@@ -5,6 +5,7 @@
 #include "log/json_parts.hpp"
 #include "project_version.hpp"
 #include "protocol/reply_interpretation.hpp"
+#include "session/failure_words.hpp"
 
 namespace rs422 {
 
@@ -39,7 +40,7 @@ std::vector<JsonObject> histogramObjects(const ResponseStatistics& responses) {
 JsonObject failureObject(const PlatformFailure& failure) {
   JsonObject object;
   object.integer("number", failure.number())
-      .text("name", failureName(failure.failure()))
+      .text("name", failureEvent(failure).words)
       .text("device", failure.device())
       .text("reason", failure.reason());
   return object;

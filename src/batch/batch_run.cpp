@@ -3,6 +3,7 @@
 
 #include "link/exchange_record.hpp"
 #include "link/on_line.hpp"
+#include "platform/termination.hpp"
 #include "session/failure_words.hpp"
 #include "session/session_messages.hpp"
 
@@ -180,10 +181,14 @@ bool goOnLineTrying(const BatchLink& link, ExchangeHandler& handler, const Sessi
     ending.onLineSeconds = link.clock.monotonicSeconds() - start;
     link.recorder.linkChanged(event);
     takeNotice(link.recorder, hooks);
-    if (event.answered) {
-      ending.wentOnLine = true;
-      return true;
+    ending.wentOnLine = event.answered;
+    // A signal that came while going on-line ends the run as a signal, answer or not.
+    if (const int signal = hooks.stopSignal ? hooks.stopSignal() : 0; signal != 0) {
+      ending.end = BatchEnd::stopped;
+      ending.signal = signal;
+      return false;
     }
+    if (event.answered) return true;
   }
   ending.end = lost ? BatchEnd::linkFailed : BatchEnd::notAnswered;
   ending.failure = lost;
@@ -197,19 +202,24 @@ BatchEnding runBatch(const BatchLink& link, SessionState& s, std::uint64_t count
   BatchEnding ending;
   storeInitMessage(s);
   storeCommandMessage(s);
+  buildExpectedReply(s);  // the summary shows it also when the port does not open
   BatchExchangeHandler handler(link.recorder, tally);
   try {
-    if (!goOnLineTrying(link, handler, s, initTries, hooks, ending)) return ending;
-    buildExpectedReply(s);
-    const ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), TestKind::batch,
-                                  s.protocolNumber, s.expectedReply};
-    const Text portSettings = portSettingsText(s);
-    const LinkToRestore restore{link.port,    link.clock,    link.recorder,
-                                portSettings, s.initMessage, settlingSeconds(s.baudText)};
-    runAttempts(link, handler, request, restore, count, tally, hooks, ending);
+    if (goOnLineTrying(link, handler, s, initTries, hooks, ending)) {
+      const ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), TestKind::batch,
+                                    s.protocolNumber, s.expectedReply};
+      const Text portSettings = portSettingsText(s);
+      const LinkToRestore restore{link.port,    link.clock,    link.recorder,
+                                  portSettings, s.initMessage, settlingSeconds(s.baudText)};
+      runAttempts(link, handler, request, restore, count, tally, hooks, ending);
+    }
   } catch (const LinkLost& lost) {
     ending.end = BatchEnd::linkFailed;
     ending.failure = lost.failure;
+  } catch (const TerminationRequest& request) {
+    // A second signal: the exchange in flight is abandoned, what ran is reported.
+    ending.end = BatchEnd::stopped;
+    ending.signal = request.signal;
   }
   takeNotice(link.recorder, hooks);
   link.port.closePort();

@@ -5,6 +5,7 @@
 
 #include "batch/response_histogram.hpp"
 #include "log/shown_bytes.hpp"
+#include "platform/shown_text.hpp"
 #include "protocol/reply_interpretation.hpp"
 
 namespace rs422 {
@@ -41,7 +42,7 @@ std::string onLineLine(const BatchReport& r) {
 std::string headline(const BatchReport& r) {
   char seconds[48];
   std::snprintf(seconds, sizeof seconds, "%.1f s", runSeconds(r));
-  return "rs422test batch run: " + endingWords(r.ending) + "\n" +
+  return "rs422test batch run: " + shownText(endingWords(r.ending)) + "\n" +
          line("Attempts:", number(r.tally.attempts) + " of " + number(r.count) + " in " + seconds) +
          (r.startTime.empty() ? std::string() : line("Started:", r.startTime)) + onLineLine(r);
 }
@@ -51,7 +52,7 @@ std::string settingsLines(const BatchReport& r) {
   const std::string settings = std::string(s.protocolNumber == 1 ? "ASCII" : "Alt.C.") +
                                ", block check " + (s.blockCheckOn != 0 ? "on" : "off") +
                                ", address " + shownBytes(s.addressText) + ", " + commandWords(s);
-  return line("Port:", r.portSettings + " on " + shownBytes(r.device)) +
+  return line("Port:", r.portSettings + " on " + shownText(r.device)) +
          line("Settings:", settings) + line("Expected reply:", shownBytes(s.expectedReply));
 }
 

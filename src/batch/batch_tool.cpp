@@ -52,7 +52,7 @@ std::string troubleLine(const BatchReport& r) {
             " attempts";
   }
   // A control code would act on the terminal.
-  return shownOnConsole(std::move(line)) + "\n";
+  return shownText(std::move(line)) + "\n";
 }
 
 void recordEnd(EventRecorder& recorder, const BatchReport& r) {
@@ -82,7 +82,9 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
   BatchHooks hooks;
   hooks.stopSignal = streams.stopSignal;
   hooks.reconnectSeconds = request.job.reconnectSeconds;
+  bool logStopped = false;
   hooks.notice = [&](std::string_view notice) {
+    logStopped = true;
     const std::string erased = streams.progress ? progress.erase() : std::string();
     streams.err(erased + "rs422test: " + std::string(notice) + "\n");
   };
@@ -108,19 +110,28 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
                      started ? isoTime(*started) : std::string()};
   if (ending.end != BatchEnd::completed) streams.err(troubleLine(report));
   if (ending.wentOnLine) recordEnd(recorder, report);
+  // A record that CI cannot read whole must not pass for a good run.
+  const auto recordStopped = [&report] {
+    if (report.status == kBatchPassed) report.status = kBatchBelowMinimum;
+  };
   const std::string notice = recorder.takeNotice();
   if (!notice.empty()) streams.err("rs422test: " + notice + "\n");
+  if (logStopped || !notice.empty()) recordStopped();
 
   if (streams.writeReport) {
     if (std::optional<std::string> trouble = streams.writeReport(
             junitReport(report, started ? timestampOf(*started) : std::string()))) {
-      streams.err("rs422test: --junit " + *trouble + "\n");
-      // A report that CI cannot read must not pass for a good run.
-      if (report.status == kBatchPassed) report.status = kBatchBelowMinimum;
+      streams.err(shownText("rs422test: --junit " + *trouble) + "\n");
+      recordStopped();
     }
   }
-  streams.out(request.job.json ? summaryJson(report) + "\n"
-                               : summaryText(report, streams.blockGlyphs));
+  if (std::optional<std::string> trouble =
+          streams.out(request.job.json ? summaryJson(report) + "\n"
+                                       : summaryText(report, streams.blockGlyphs))) {
+    streams.err("rs422test: the summary could not be written to standard output: " + *trouble +
+                "\n");
+    recordStopped();
+  }
   return report.status;
 }
 

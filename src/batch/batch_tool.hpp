@@ -32,9 +32,11 @@ struct BatchRequest {
 };
 
 using TextSink = std::function<void(std::string_view)>;
+// Writes a text whole; the reason when it could not.
+using TextWriter = std::function<std::optional<std::string>(std::string_view)>;
 
 struct BatchStreams {
-  TextSink out;                     // the summary
+  TextWriter out;                   // the summary
   TextSink err;                     // the progress line and what went wrong
   bool progress = false;            // draw the progress line: err is a terminal, no --quiet
   bool blockGlyphs = false;         // the histogram's bars in block characters (UTF-8)
@@ -45,7 +47,8 @@ struct BatchStreams {
 };
 
 // The exit status: 0 when the pass rate reached its minimum, 1 below it, 3 when the link
-// failed or the controller did not answer, 128 + the signal that stopped the run.
+// failed or the controller did not answer, 128 + the signal that stopped the run. A record
+// that stopped (the log, the JUnit report, the summary on standard output) turns a 0 into 1.
 int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
                  const BatchStreams& streams, EventRecorder& recorder);
 

@@ -3,20 +3,71 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
+#include <system_error>
 
 namespace rs422 {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string reasonOf(const std::string& path, int error) {
+  return path + ": " + (error != 0 ? std::strerror(error) : "write failed");
+}
+
+// A name beside the target that no other run picks.
+fs::path temporaryBeside(const fs::path& target) {
+  std::random_device random;
+  const unsigned long long tag = (static_cast<unsigned long long>(random()) << 32) ^ random();
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".%016llx", tag);
+  fs::path name = target;
+  name.replace_filename("." + target.filename().string() + suffix + ".tmp");
+  return name;
+}
+
+}  // namespace
+
 std::unique_ptr<ReportFile> ReportFile::create(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = path + ": " + std::strerror(errno);
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);  // through a symlink
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+      error = reasonOf(path, errno);
+      return nullptr;
+    }
+    return std::unique_ptr<ReportFile>(new ReportFile(file, path));
+  }
+  fs::path target = path;
+  if (fs::exists(status)) {
+    target = fs::canonical(path, ec);
+    if (ec) target = path;
+  }
+  if (target.filename().empty()) {
+    error = path + ": not a file name";
     return nullptr;
   }
-  return std::unique_ptr<ReportFile>(new ReportFile(file, path));
+  const fs::path temporary = temporaryBeside(target);
+  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+  if (file == nullptr) {
+    error = reasonOf(path, errno);
+    return nullptr;
+  }
+  std::unique_ptr<ReportFile> report(new ReportFile(file, path));
+  report->temporary_ = temporary;
+  report->target_ = target;
+  if (fs::exists(status)) report->mode_ = status.permissions();
+  return report;
 }
 
 ReportFile::~ReportFile() {
   if (file_ != nullptr) std::fclose(file_);
+  if (!temporary_.empty()) {
+    std::error_code ignored;
+    fs::remove(temporary_, ignored);
+  }
 }
 
 std::optional<std::string> ReportFile::write(std::string_view text) {
@@ -27,9 +78,17 @@ std::optional<std::string> ReportFile::write(std::string_view text) {
   const bool closed = std::fclose(file_) == 0;
   const int closeError = errno;
   file_ = nullptr;
-  if (written && closed) return std::nullopt;
-  const int error = !written ? writeError : closeError;
-  return path_ + ": " + (error != 0 ? std::strerror(error) : "write failed");
+  if (!written || !closed) return reasonOf(path_, !written ? writeError : closeError);
+  return temporary_.empty() ? std::nullopt : replaceTarget();
+}
+
+std::optional<std::string> ReportFile::replaceTarget() {
+  std::error_code ec;
+  if (mode_) fs::permissions(temporary_, *mode_, ec);
+  if (!ec) fs::rename(temporary_, target_, ec);
+  if (ec) return path_ + ": " + ec.message();
+  temporary_.clear();
+  return std::nullopt;
 }
 
 }  // namespace rs422

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The file of the JUnit report: created (emptied) when the run starts, so that a path that
-// cannot be written is refused before anything runs and no stale report is left behind;
-// written whole and closed at the end.
+// A report file written whole or not at all (the JUnit report, and any report a front end
+// adds). Made when the run starts, so that a path that cannot be written is refused before
+// anything runs; written once at the end.
+//
+// A regular file, a path that does not exist yet, or a symlink to a regular file: the text
+// goes to a temporary file in the target's folder, which takes the target's mode and is then
+// renamed over the target, so that a reader sees the old report or the new one, never a
+// part. A pipe or a device is opened at once and written directly.
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +31,13 @@ class ReportFile {
 
  private:
   ReportFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  std::optional<std::string> replaceTarget();
 
   std::FILE* file_;
   std::string path_;
+  std::filesystem::path temporary_;             // empty when written directly
+  std::filesystem::path target_;                // what the temporary file replaces
+  std::optional<std::filesystem::perms> mode_;  // the target's, when it existed
 };
 
 }  // namespace rs422

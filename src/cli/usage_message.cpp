@@ -31,16 +31,16 @@ std::string wordsFor(const CLI::ParseError& error) {
 }  // namespace
 
 std::string usageMessage(const CLI::ParseError& error) {
-  return shownOnTerminal(wordsFor(error));
+  return shownText(wordsFor(error));
 }
 
-std::string leftOverMessage(const std::vector<std::string>& remaining) {
+std::string leftOverMessage(const std::vector<std::string>& remaining, bool utf8Locale) {
   if (remaining.empty()) return {};
   const std::string& first = remaining.front();
   if (first.size() > 1 && first.front() == '-') {
-    return shownOnTerminal(first.substr(0, first.find('=')) + ": unknown option");
+    return shownValue(first.substr(0, first.find('=')), utf8Locale) + ": unknown option";
   }
-  return shownOnTerminal(first + ": unexpected argument");
+  return shownValue(first, utf8Locale) + ": unexpected argument";
 }
 
 }  // namespace rs422

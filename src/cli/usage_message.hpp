@@ -16,6 +16,6 @@ class ParseError;
 namespace rs422 {
 
 std::string usageMessage(const CLI::ParseError& error);
-std::string leftOverMessage(const std::vector<std::string>& remaining);
+std::string leftOverMessage(const std::vector<std::string>& remaining, bool utf8Locale = false);
 
 }  // namespace rs422

@@ -16,7 +16,11 @@ JsonObject& JsonObject::member(std::string_view key, std::string_view json) {
   return *this;
 }
 
-JsonObject& JsonObject::text(std::string_view key, std::string_view bytes) {
+JsonObject& JsonObject::text(std::string_view key, std::string_view text) {
+  return member(key, jsonText(text));
+}
+
+JsonObject& JsonObject::bytes(std::string_view key, std::string_view bytes) {
   return member(key, jsonString(bytes));
 }
 

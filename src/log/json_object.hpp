@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One JSON object built member by member, in the order given: the line of the exchange log.
-// Texts go through jsonString, so any bytes make valid JSON; numbers that are not finite
-// are written as null.
+// Texts go through jsonText (UTF-8 kept), bytes through jsonString (\u00XX), so anything
+// makes valid JSON; numbers that are not finite are written as null.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,9 @@ namespace rs422 {
 
 class JsonObject {
  public:
-  JsonObject& text(std::string_view key, std::string_view bytes);
+  JsonObject& text(std::string_view key, std::string_view text);
+  // The controller's bytes: every byte below 32 or above 126 as \u00XX.
+  JsonObject& bytes(std::string_view key, std::string_view bytes);
   JsonObject& integer(std::string_view key, std::int64_t value);
   // A real written with `decimals` digits after the point.
   JsonObject& real(std::string_view key, double value, int decimals);

@@ -7,7 +7,7 @@ namespace rs422 {
 
 JsonObject bytesObject(std::string_view bytes) {
   JsonObject object;
-  object.text("text", bytes).text("hex", hexBytes(bytes));
+  object.bytes("text", bytes).text("hex", hexBytes(bytes));
   return object;
 }
 

@@ -12,6 +12,9 @@ std::unique_ptr<LogFile> LogFile::open(const std::string& path, std::string& err
     error = path + ": " + std::strerror(errno);
     return nullptr;
   }
+  // Unbuffered: each line goes to the file in the one write that fwrite makes of it, whole,
+  // so that a long line is not split and two runs appending to one log cannot interleave.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   return std::unique_ptr<LogFile>(new LogFile(file, path));
 }
 
@@ -20,12 +23,14 @@ LogFile::~LogFile() {
 }
 
 std::optional<std::string> LogFile::writeLine(std::string_view line) {
+  std::string whole;
+  whole.reserve(line.size() + 1);
+  whole.append(line).push_back('\n');
   errno = 0;
-  const bool written = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
-                       std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
-  if (written) return std::nullopt;
+  if (std::fwrite(whole.data(), 1, whole.size(), file_) == whole.size()) return std::nullopt;
   const int error = errno;
   std::clearerr(file_);
+  // A short write (the disk filled) leaves the one partial line a log can hold, at its end.
   return path_ + ": " + (error != 0 ? std::strerror(error) : "write failed");
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The file of the exchange log: opened to append, each line written and flushed at once, so
-// that a run that is killed keeps every line written before.
+// The file of the exchange log: opened to append, each line written whole in one write at
+// once, so that a run that is killed keeps every line written before, and two runs that
+// append to one log keep their lines apart.
 #pragma once
 
 #include <cstdio>
@@ -19,7 +20,8 @@ class LogFile {
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
-  // Writes the line and a line end and flushes them; "path: reason" when that fails.
+  // Writes the line and a line end in one write; "path: reason" when that fails or falls
+  // short, after which the log is to be written no more.
   std::optional<std::string> writeLine(std::string_view line);
 
  private:

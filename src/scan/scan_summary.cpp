@@ -71,7 +71,7 @@ std::string probesLine(const ScanReport& r) {
 JsonObject failureObject(const PlatformFailure& failure) {
   JsonObject object;
   object.integer("number", failure.number())
-      .text("name", failureName(failure.failure()))
+      .text("name", failureEvent(failure).words)
       .text("device", failure.device())
       .text("reason", failure.reason());
   return object;

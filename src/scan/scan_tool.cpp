@@ -91,7 +91,7 @@ int runScanTool(SerialPort& port, Clock& clock, const ScanRequest& request,
                           statusOf(outcome)};
   if (outcome.end == ScanEnd::linkFailed || outcome.end == ScanEnd::stopped) {
     // A control code would act on the terminal.
-    streams.err(shownOnConsole("rs422test: " + scanEndingWords(outcome) + " after " +
+    streams.err(shownText("rs422test: " + scanEndingWords(outcome) + " after " +
                                std::to_string(outcome.probes) + " probes") +
                 "\n");
   }

@@ -10,7 +10,7 @@ namespace rs422 {
 
 void showRecorderNotice(Context& ctx) {
   // A control code would act on the screen.
-  std::string notice = shownOnConsole(ctx.recorder.takeNotice());
+  std::string notice = shownText(ctx.recorder.takeNotice());
   if (notice.empty()) return;
   Console& console = ctx.console;
   const int row = console.cursorRow();

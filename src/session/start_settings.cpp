@@ -24,16 +24,17 @@ Text lowerCased(Text text) {
   return text;
 }
 
-// The value as the refusal shows it: in quotes when it is empty or holds spaces, and every
-// control code as "?".
-std::string shown(std::string text) {
+// The value as the refusal shows it: in quotes when it is empty or holds spaces, every
+// control code as "?", cut when it is long.
+std::string shown(const std::string& text, bool utf8Locale) {
   const bool quote = text.empty() || text.find(' ') != std::string::npos;
-  text = shownOnTerminal(std::move(text));
-  return quote ? "\"" + text + "\"" : text;
+  const std::string value = shownValue(text, utf8Locale);
+  return quote ? "\"" + value + "\"" : value;
 }
 
-std::string refusal(const GivenValue& given, std::string_view reason) {
-  return given.origin + " " + shown(given.text) + ": " + std::string(reason);
+// Why the value is refused; the line around it is the caller's.
+std::string refusal(const GivenValue&, std::string_view reason) {
+  return std::string(reason);
 }
 
 // A word of a few fixed ones, in either case.
@@ -143,7 +144,10 @@ std::optional<std::string> applyStartSettings(const StartSettings& settings, Ses
   Refusal refused;
   // Sets one given value, unless an earlier one was refused.
   const auto step = [&](const std::optional<GivenValue>& given, auto&& set) {
-    if (given && !refused) refused = set(*given);
+    if (!given || refused) return;
+    if (Refusal reason = set(*given)) {
+      refused = given->origin + " " + shown(given->text, settings.utf8Locale) + ": " + *reason;
+    }
   };
   step(settings.port, [&](const GivenValue& g) {
     return setMember(g, kPortCycle, lowerCased(g.text), s.portName, &s.portDevice);

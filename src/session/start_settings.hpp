@@ -29,6 +29,7 @@ struct StartSettings {
   std::optional<GivenValue> value;       // typed entry
   std::optional<GivenValue> mode;        // single, repeat
   std::optional<GivenValue> expect;      // typed entry
+  bool utf8Locale = false;               // a refused value that is cut ends in "…", else in "..."
 };
 
 // Sets every given value on `session`, the command before the mnemonic so that the mnemonic

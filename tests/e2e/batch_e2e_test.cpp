@@ -84,6 +84,8 @@ TEST(BatchEndToEnd, TheSampleConfigFileRunsABatch) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("Expected reply:    :01WH7K2T\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Attempts:          25 of 25 in "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("at least the minimum of 95 %"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "") << "the file gives the expected data";
 }
 
@@ -311,8 +313,10 @@ TEST(BatchEndToEnd, AFirstSignalLetsTheExchangeInFlightEndAndASecondEndsAtOnce) 
     sim.resume();
   }
   const std::filesystem::path secondLog = directory.path() / "second.jsonl";
-  BatchProcess run(directory.path(), {"--count", "1000", "--expect", "7K2T", "--log",
-                                      secondLog.string(), sim.link().string()});
+  const std::filesystem::path report = directory.path() / "second.xml";
+  BatchProcess run(directory.path(),
+                   {"--count", "1000", "--expect", "7K2T", "--log", secondLog.string(), "--junit",
+                    report.string(), sim.link().string()});
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(waitForExchanges(secondLog, 1));
   sim.pause();
@@ -322,7 +326,12 @@ TEST(BatchEndToEnd, AFirstSignalLetsTheExchangeInFlightEndAndASecondEndsAtOnce) 
   run.signal(SIGINT);
   const std::optional<int> status = run.waitFor(std::chrono::milliseconds(500));
   ASSERT_TRUE(status) << "a second SIGINT ends the run at once";
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << *status;
+  // ... and still leaves its records whole: the report in error, the log's end.
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 130) << *status;
+  EXPECT_NE(fileText(report).find("<error type=\"stopped\""), std::string::npos)
+      << fileText(report);
+  EXPECT_NE(fileText(secondLog).find("{\"event\":\"end\""), std::string::npos);
+  EXPECT_NE(fileText(secondLog).find("\"status\":130"), std::string::npos);
   sim.resume();
 }
 

@@ -491,3 +491,93 @@ TEST(BatchRun, TheLogHasTheRunsExchangesFailuresAndItsEnd) {
 
 }  // namespace
 }  // namespace rs422
+
+namespace rs422 {
+namespace {
+
+// A log whose writes fail from the `failFrom`th line on.
+class FailingLog {
+ public:
+  explicit FailingLog(int failFrom)
+      : log(
+            [this, failFrom](std::string_view) -> std::optional<std::string> {
+              if (++lines >= failFrom) return std::string("run.jsonl: No space left on device");
+              return std::nullopt;
+            },
+            [] { return LocalTime{}; }) {}
+  int lines = 0;
+  JsonLinesLog log;
+};
+
+TEST(BatchRun, ARecordThatStopsTurnsAPassIntoOneButNotASignalNorALinkFailure) {
+  const struct {
+    const char* what;
+    int logFailsFrom;  // 0: the log is good
+    bool outFails;
+    std::function<void(BatchProgram&)> script;
+    int status;
+    const char* errPart;
+  } cases[] = {
+      {"the log fills", 3, false, nullptr, 1, "Exchange log stopped: run.jsonl: No space left"},
+      {"standard output fails", 0, true, nullptr, 1,
+       "the summary could not be written to standard output: Broken pipe"},
+      {"a signal stands over it", 2, false,
+       [](BatchProgram& b) { b.stopSignal = [] { return 15; }; }, 143, "Exchange log stopped"},
+      {"a link failure stands over it", 1, false,
+       [](BatchProgram& b) { b.port.openFailure = Failure::deviceUnavailable; }, 3,
+       "Exchange log stopped"},
+  };
+  for (const auto& c : cases) {
+    BatchProgram b;
+    b.port.controller = testing::answeringInit(testing::answering(kGoodReply, 0.02));
+    FailingLog log(c.logFailsFrom);
+    if (c.logFailsFrom > 0) b.recorder.target = &log.log;
+    if (c.outFails) b.outTrouble = "Broken pipe";
+    if (c.script) c.script(b);
+    EXPECT_EQ(b.run({"--count", "5", "--expect", "7K2T", "/dev/ttyUSB0"}), c.status) << c.what;
+    EXPECT_NE(b.err.find(c.errPart), std::string::npos) << c.what << "\n" << b.err;
+  }
+}
+
+TEST(BatchRun, ControlCodesInTheDeviceAndItsReasonAreShownAsQuestionMarks) {
+  BatchProgram b;
+  b.port.openFailure = Failure::deviceUnavailable;
+  b.port.failureDevice =
+      "/dev/x\x1B]0;owned\x07\x9B"
+      "2J";
+  b.port.failureReason = "No such file or directory";
+  EXPECT_EQ(b.run({"--count", "1",
+                   "/dev/x\x1B]0;owned\x07\x9B"
+                   "2J"}),
+            3);
+  EXPECT_NE(b.out.find("rs422test batch run: link failed: Wrong Com Port (68): "
+                       "/dev/x?]0;owned??2J: No such file or directory\n"),
+            std::string::npos)
+      << b.out;
+  EXPECT_NE(b.out.find("on /dev/x?]0;owned??2J\n"), std::string::npos) << b.out;
+  EXPECT_EQ(b.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(b.err.find('\x1B'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rs422
+
+namespace rs422 {
+namespace {
+
+TEST(BatchRun, AFailureHasTheFormsWordsAndAUtf8DeviceStaysUtf8InTheJson) {
+  BatchProgram b;
+  b.port.openFailure = Failure::deviceUnavailable;
+  b.port.failureDevice = "/dev/d\xC3\xA9";
+  b.port.failureReason = "No such file or directory";
+  EXPECT_EQ(b.run({"--count", "1", "--json", "/dev/d\xC3\xA9"}), 3);
+  EXPECT_NE(b.out.find(R"("link_failure":{"number":68,"name":"Wrong Com Port",)"
+                       "\"device\":\"/dev/d\xC3\xA9\""),
+            std::string::npos)
+      << b.out;
+  const JsonValue s = summaryOf(b);
+  EXPECT_EQ(s["expected_reply"]["text"].text, ":01WH") << "the reply that would have been sent";
+}
+
+}  // namespace
+}  // namespace rs422

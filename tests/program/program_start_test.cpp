@@ -84,7 +84,10 @@ struct FakeSystem {
     system.batchEnded = [this] { made.push_back("ended"); };
     system.errorIsTerminal = errorIsTerminal;
     system.blockGlyphs = [] { return false; };
-    system.out = [this](std::string_view text) { out += text; };
+    system.out = [this](std::string_view text) {
+      out += text;
+      return std::optional<std::string>();
+    };
     system.err = [this](std::string_view text) { err += text; };
     system.help = kWindowsHelp;
     return runProgram(arguments, system);

@@ -20,7 +20,11 @@ int BatchProgram::run(std::vector<std::string> arguments) {
         portDevicePath(commandLine, n, [](const std::string&) { return std::nullopt; });
   }
   BatchStreams streams;
-  streams.out = [this](std::string_view text) { out += text; };
+  streams.out = [this](std::string_view text) -> std::optional<std::string> {
+    if (outTrouble) return outTrouble;
+    out += text;
+    return std::nullopt;
+  };
   streams.err = [this](std::string_view text) { err += text; };
   streams.progress = progress;
   streams.blockGlyphs = blockGlyphs;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct BatchProgram {
   std::function<int()> stopSignal;  // none unless a test sets one
   LocalTime startTime{2026, 12, 22, 10, 0, 0, 0, 0};
   std::string out;
+  std::optional<std::string> outTrouble;  // standard output takes nothing, for this reason
   std::string err;
   std::string report;  // what --junit wrote
 

@@ -43,6 +43,21 @@ TEST(JsonText, AnyBytesMakeAValidPrintableStringThatReadsBackAsTheSameBytes) {
   EXPECT_EQ(jsonString(std::string("^B\x13\\\"\xE9", 6)), R"("^B\u0013\\\"\u00E9")");
 }
 
+TEST(JsonText, AnOutsideTextThatIsValidUtf8KeepsItsCharactersAndEscapesOnlyControls) {
+  const struct {
+    std::string text;
+    std::string json;
+  } cases[] = {
+      {"/dev/d\xC3\xA9", "\"/dev/d\xC3\xA9\""},
+      {"C:\\t\"x\"", R"("C:\\t\"x\"")"},
+      {"a\x1B\x7F\xC2\x9B"
+       "b",
+       R"("a\u001B\u007F\u009Bb")"},
+      {"d\xE9", R"("d\u00E9")"},  // not UTF-8: each byte as a code point, as for bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(jsonText(c.text), c.json) << c.text;
+}
+
 TEST(JsonText, HexPairsBetweenSpaces) {
   EXPECT_EQ(hexBytes("^BRWH1^Cb"), "5E 42 52 57 48 31 5E 43 62");
   EXPECT_EQ(hexBytes(std::string("\0\xFF", 2)), "00 FF");

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/keyboard.hpp"
+#include "platform/posix/terminal_capabilities.hpp"
 #include "support/vt_screen.hpp"
 
 namespace rs422 {
@@ -271,6 +272,17 @@ TEST_F(TerminalOnPty, ATerminationSignalEndsTheTerminalsWaitsAtOnce) {
               return result != 0 ? result : secondsSince(restoring) < 0.1 ? 0 : 3;
             }),
             0);
+}
+
+TEST(TerminalCapabilities, AnUnknownTypeIsNamedWithItsControlCodesAsQuestionMarks) {
+  try {
+    loadCapabilities(
+        "vt\x1B]0;x\x07\x9B"
+        "2J");
+    FAIL() << "no such terminal type";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "unknown terminal type (TERM=vt?]0;x??2J).");
+  }
 }
 
 }  // namespace

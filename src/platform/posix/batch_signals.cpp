@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstddef>
 
+#include "platform/posix/terminal_signals.hpp"
+
 namespace rs422 {
 namespace {
 
@@ -16,10 +18,15 @@ constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t stopSignal = 0;
 std::array<volatile std::sig_atomic_t, kStopSignals.size()> handled{};
 
-// Async-signal-safe calls only: sigaction.
+// Async-signal-safe calls only: sigaction. The first signal asks for the end after the
+// exchange in flight; the second ends every wait at once (the run unwinds and still writes
+// its reports), and gives the signals back their defaults, so that a third one kills.
 void noteStop(int signal) {
-  if (stopSignal != 0) return;  // not reached: the first one put back the defaults
-  stopSignal = signal;
+  if (stopSignal == 0) {
+    stopSignal = signal;
+    return;
+  }
+  noteTerminationSignal(signal);
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/shown_text.hpp"
+
 // Last: term.h defines macros of common names for the capabilities.
 #include <curses.h>
 #include <term.h>
@@ -136,8 +138,9 @@ TerminalCapabilities loadCapabilities(const std::string& terminalType) {
   }
   int status = 0;
   if (setupterm(terminalType.c_str(), STDOUT_FILENO, &status) != OK) {
-    throw std::runtime_error(status == -1 ? "no terminal descriptions (terminfo) on this system."
-                                          : "unknown terminal type (TERM=" + terminalType + ").");
+    throw std::runtime_error(status == -1
+                                 ? "no terminal descriptions (terminfo) on this system."
+                                 : "unknown terminal type (TERM=" + shownText(terminalType) + ").");
   }
   const bool unusable = flagCapability("hc") || flagCapability("gn");
   TerminalCapabilities capabilities = capabilitiesOfCurrentTerminal();

@@ -120,6 +120,10 @@ int pendingTerminationSignal() {
   return terminationSignal;
 }
 
+void noteTerminationSignal(int signal) {
+  terminationSignal = signal;
+}
+
 sigset_t wakingSignals() {
   sigset_t set;
   sigemptyset(&set);

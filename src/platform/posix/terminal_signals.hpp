@@ -10,6 +10,8 @@
 //                               (given only the shell's modes: those, on standard output)
 //   restoreSignals            - puts back the dispositions found at install
 //   pendingTerminationSignal  - the termination signal noted, or 0
+//   noteTerminationSignal     - notes one as the handler does, so that every wait ends at
+//                               once (async-signal-safe: for another handler)
 //   wakingSignals             - the signals a sleep must wake for (the termination ones and
 //                               SIGWINCH), to be blocked while checking before the sleep
 //   terminalWakingSignals     - those, SIGCONT and SIGTSTP: the terminal's own waits also wake
@@ -44,6 +46,7 @@ SignalDispositions installTerminalSignals(const TerminalUndo& undo);
 SignalDispositions installTerminalSignals(const termios& shellModes);
 void restoreSignals(const SignalDispositions& dispositions);
 int pendingTerminationSignal();
+void noteTerminationSignal(int signal);
 sigset_t wakingSignals();
 sigset_t terminalWakingSignals();
 bool takeResize();

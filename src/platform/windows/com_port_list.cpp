@@ -136,8 +136,8 @@ std::string comPortLines(const std::vector<ComPort>& ports) {
   for (const ComPort& p : ports) {
     // What the system says of a device may come from the device itself: a control code in it
     // would act on the console.
-    rows.push_back({shownOnTerminal(p.name), shownOnTerminal(p.friendlyName),
-                    shownOnTerminal(p.service), shownOnTerminal(p.kernelDevice)});
+    rows.push_back({shownText(p.name), shownText(p.friendlyName), shownText(p.service),
+                    shownText(p.kernelDevice)});
   }
   return deviceTableLines(rows);
 }

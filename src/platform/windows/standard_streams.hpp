@@ -2,11 +2,15 @@
 // The program's standard output and error on Windows, which may each be a console, a file or
 // a pipe.
 //
+//   openClosedStandardHandles - each of standard input, output and error that the program
+//                       was started without is opened on NUL, with the C library's stream
+//                       over it, so that the first file the program opens (a log) never
+//                       takes its place and writing to it is no failure
 //   isConsole         - the standard stream (STD_OUTPUT_HANDLE, STD_ERROR_HANDLE) is a
 //                       console, not a file, a pipe or NUL
 //   writeStandard     - writes a text whole: to a console as its characters (shownTextOf),
 //                       so that no code page setting matters; else as bytes through the C
-//                       library's `stream`, flushed
+//                       library's `stream`, flushed; the reason when it could not
 //   blockGlyphsShown  - the summary's bars may be block characters: standard output is a
 //                       console, or a file or pipe while the console's output code page is
 //                       UTF-8 (65001); else they are ASCII stand-ins
@@ -15,12 +19,16 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace rs422 {
 
+void openClosedStandardHandles();
 bool isConsole(DWORD standardStream);
-void writeStandard(DWORD standardStream, std::FILE* stream, std::string_view text);
+std::optional<std::string> writeStandard(DWORD standardStream, std::FILE* stream,
+                                         std::string_view text);
 bool blockGlyphsShown();
 
 }  // namespace rs422
