@@ -36,7 +36,10 @@ TEST(WindowsBatchReconnect, ARunWaitsForAVanishedPortAndCompletesItsCount) {
   std::string out;
   std::string err;
   BatchStreams streams;
-  streams.out = [&out](std::string_view text) { out += text; };
+  streams.out = [&out](std::string_view text) -> std::optional<std::string> {
+    out += text;
+    return std::nullopt;
+  };
   streams.err = [&err](std::string_view text) { err += text; };
   NullRecorder recorder;
   const int status =
