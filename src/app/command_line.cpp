@@ -48,6 +48,7 @@ struct BatchValues {
   std::optional<GivenValue> count;
   std::optional<GivenValue> minPassRate;
   std::optional<GivenValue> junit;
+  std::optional<GivenValue> report;
   std::optional<GivenValue> json;  // a flag: "true" from the command line
   std::optional<GivenValue> quiet;
   std::optional<GivenValue> initTries;
@@ -62,11 +63,12 @@ struct BatchOption {
   std::string_view description;
 };
 
-constexpr std::array<BatchOption, 7> kBatchOptions{{
+constexpr std::array<BatchOption, 8> kBatchOptions{{
     {"count", &BatchValues::count, "N", "exchanges to run, from 1 (1 unless given)"},
     {"min-pass-rate", &BatchValues::minPassRate, "P", "exit 0 from this pass rate in % (100)"},
     {"json", &BatchValues::json, "", "print the summary as one JSON object"},
     {"junit", &BatchValues::junit, "FILE", "write a JUnit XML report to FILE"},
+    {"report", &BatchValues::report, "FILE", "write the run's HTML report to FILE"},
     {"quiet", &BatchValues::quiet, "", "no progress line on a terminal"},
     {"init-tries", &BatchValues::initTries, "N", "initialization messages to go on-line (3)"},
     {"reconnect", &BatchValues::reconnect, "S",
@@ -78,6 +80,7 @@ struct Given {
   StartSettings settings;
   std::array<std::optional<GivenValue>, 4> devices;
   std::optional<GivenValue> log;
+  std::optional<GivenValue> csv;
   BatchValues batch;
 };
 
@@ -131,6 +134,7 @@ std::optional<GivenValue>* fieldNamed(Given& given, std::string_view name) {
     if (deviceName(i) == name) return &given.devices[i];
   }
   if (name == "log") return &given.log;
+  if (name == "csv") return &given.csv;
   for (const BatchOption& option : kBatchOptions) {
     if (option.name == name) return &(given.batch.*option.field);
   }
@@ -152,9 +156,10 @@ CLI::Option* addValue(CLI::App& app, std::string_view name, std::optional<GivenV
 
 constexpr std::string_view kConfigFileHelp =
     R"(The config file holds NAME = VALUE lines, NAME an option above without its
-dashes (port, baud, ..., com1, log); ";" or "#" begins a comment; a value with
-spaces goes in quotes. Options on the command line win over the file. A batch
-run's values (count, min-pass-rate, junit, json, quiet, init-tries, reconnect) go there
+dashes (port, baud, ..., com1, log, csv); ";" or "#" begins a comment; a value
+with spaces goes in quotes. Options on the command line win over the file. A
+batch run's values (count, min-pass-rate, junit, report, json, quiet,
+init-tries, reconnect) go there
 too, json and quiet as true or false; --batch or --scan stays on the command
 line.)";
 
@@ -223,6 +228,8 @@ void defineOptions(CLI::App& app, Flags& flags, const SystemHelp& help = kPosixH
       ->type_name("FILE");
   addValue(app, "log", flags.given.log, "append a JSON line for every event to FILE")
       ->type_name("FILE");
+  addValue(app, "csv", flags.given.csv, "write a CSV row for every exchange to FILE")
+      ->type_name("FILE");
   for (const SettingOption& setting : kSettingOptions) {
     addValue(app, setting.name, flags.given.settings.*setting.field, setting.description)
         ->type_name(std::string(setting.typeName))
@@ -259,6 +266,7 @@ Given merged(Given flags, const Given& file) {
   for (std::size_t i = 0; i < flags.devices.size(); ++i)
     fillFrom(flags.devices[i], file.devices[i]);
   fillFrom(flags.log, file.log);
+  fillFrom(flags.csv, file.csv);
   for (const BatchOption& option : kBatchOptions) {
     fillFrom(flags.batch.*option.field, file.batch.*option.field);
   }
@@ -269,7 +277,9 @@ std::string emptyPathError(const Given& given) {
   for (const std::optional<GivenValue>& device : given.devices) {
     if (device && device->text.empty()) return device->origin + ": wants a device path";
   }
-  if (given.log && given.log->text.empty()) return given.log->origin + ": wants a file name";
+  for (const std::optional<GivenValue>* file : {&given.log, &given.csv}) {
+    if (*file && (*file)->text.empty()) return (*file)->origin + ": wants a file name";
+  }
   return {};
 }
 
@@ -375,6 +385,10 @@ std::string batchJob(const BatchValues& values, bool list, const StartSettings& 
   if (values.junit) {
     if (values.junit->text.empty()) return values.junit->origin + ": wants a file name";
     job.junitPath = values.junit->text;
+  }
+  if (values.report) {
+    if (values.report->text.empty()) return values.report->origin + ": wants a file name";
+    job.reportPath = values.report->text;
   }
   return outputFlags(values, utf8Locale, job.json, job.quiet);
 }
@@ -482,6 +496,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments, bo
   Given given = merged(flags.given, fromFile);
   given.settings.utf8Locale = utf8Locale;
   if (std::string error = emptyPathError(given); !error.empty()) return refused(error);
+  // A scan makes no exchange: --csv is refused with it, a config file's csv left for the form
+  // and batch runs.
+  if (given.csv && (flags.scan.scan || flags.list)) {
+    if (flags.given.csv) {
+      return refused(given.csv->origin + ": not with " + (flags.list ? "--list" : "--scan"));
+    }
+    given.csv.reset();
+  }
   if (flags.batch.batch) {
     if (std::string error =
             batchJob(given.batch, flags.list, flags.given.settings, utf8Locale, result.batch);
@@ -509,6 +531,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments, bo
     if (given.devices[i]) result.portDevices[i] = given.devices[i]->text;
   }
   if (given.log) result.logPath = given.log->text;
+  if (given.csv) result.csvPath = given.csv->text;
   result.configPath = flags.config;
   return parsed;
 }

@@ -15,7 +15,7 @@
 // `replyAwaited` comes once the message is out, before the wait, for a front end that shows
 // its screen then. The verdict is judgeReply (link/verdict.hpp); the counts of a run of
 // exchanges are an ExchangeTally (link/exchange_tally.hpp), and the log's event of an
-// exchange is exchangeEvent (link/exchange_record.hpp).
+// exchange is exchangeEvent (link/exchange_event.hpp).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include "log/json_parts.hpp"
 
 #include "log/json_text.hpp"
+#include "protocol/message_framing.hpp"
 
 namespace rs422 {
 
@@ -18,7 +19,7 @@ JsonObject settingsObject(const SessionState& s) {
       .text("baud", s.baudText)
       .text("parity", s.parityLetter)
       .text("data_bits", s.dataBitsText)
-      .text("protocol", s.protocolNumber == 1 ? "ASCII" : "Alt.C.")
+      .text("protocol", protocolName(s.protocolNumber))
       .text("block_check", s.blockCheckOn == 0 ? "off" : "on")
       .text("address", s.addressText)
       .text("command", s.commandLetter)

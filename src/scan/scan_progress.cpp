@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "protocol/message_framing.hpp"
+
 namespace rs422 {
 
 std::string scanDurationText(double seconds) {
@@ -30,7 +32,7 @@ std::string ScanProgress::after(const ScanOutcome& outcome) {
       text, sizeof text, "%llu/%llu  %s,%s,%s %s%s  address %02d  found %llu  noise %llu  %s left",
       static_cast<unsigned long long>(outcome.probes), static_cast<unsigned long long>(planned),
       link.baudText.c_str(), link.parityLetter.c_str(), link.dataBitsText().c_str(),
-      link.protocolNumber == 1 ? "ASCII" : "Alt.C.", link.blockCheck ? " check" : "",
+      std::string(protocolName(link.protocolNumber)).c_str(), link.blockCheck ? " check" : "",
       plan_.addresses[addressIndex], static_cast<unsigned long long>(answers),
       static_cast<unsigned long long>(outcome.finds.size() - answers),
       scanDurationText(static_cast<double>(left) * plan_.probeWaitSeconds).c_str());

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "link/exchange_record.hpp"
+#include "link/exchange_event.hpp"
 #include "platform/number_text.hpp"
 #include "screen/form.hpp"
 #include "screen/form_link.hpp"

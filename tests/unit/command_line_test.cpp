@@ -360,6 +360,23 @@ TEST(CommandLine, AConfigFileSetsWhatTheCommandLineLeavesAndNamesTheLineItRefuse
   }
 }
 
+TEST(CommandLine, TheReportAndTheCsvFileComeFromTheConfigFileToo) {
+  const TemporaryFile file("report = run.html\ncsv = run.csv\n");
+  const ParsedCommandLine batch = parseCommandLine({"--batch", "--config", file.path()});
+  ASSERT_EQ(batch.error, "");
+  EXPECT_EQ(batch.commandLine.batch.reportPath, "run.html");
+  EXPECT_EQ(batch.commandLine.csvPath, "run.csv");
+  const ParsedCommandLine form = parseCommandLine({"--config", file.path(), "--csv", "other.csv"});
+  ASSERT_EQ(form.error, "");
+  EXPECT_EQ(form.commandLine.csvPath, "other.csv");
+  EXPECT_FALSE(form.commandLine.batch.reportPath);
+  const ParsedCommandLine scan = parseCommandLine({"--scan", "--config", file.path()});
+  ASSERT_EQ(scan.error, "");
+  EXPECT_FALSE(scan.commandLine.csvPath);
+  EXPECT_EQ(parseCommandLine({"--scan", "--csv", "x.csv"}).error, "--csv: not with --scan");
+  EXPECT_EQ(parseCommandLine({"--batch", "--report", ""}).error, "--report: wants a file name");
+}
+
 // A production line keeps its whole test in one file: the batch values come from it, the
 // command line wins over it, and the form and a scan leave what they do not take.
 TEST(CommandLine, ABatchRunTakesItsValuesFromTheConfigFile) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "link/exchange_record.hpp"
+#include "link/exchange_event.hpp"
 
 #include "platform/number_text.hpp"
 #include "protocol/reply_interpretation.hpp"
