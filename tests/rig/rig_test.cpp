@@ -363,8 +363,9 @@ TEST_F(Rig, AnUnplugMidBatchEndsTheRunWithinASecondWithItsReports) {
   EXPECT_LT(exited - disconnect, 1.0) << ended.output;
   figure("unplug to exit " + std::to_string(exited - disconnect) + " s on the guest's clock");
 
-  // The processor time it used, user and system (the second line of the shell's `times`):
-  // no spinning while the device went away.
+  // The processor time it used, user and system (the second line of the shell's `times`).
+  // Under TCG on a loaded host the guest counts the time its processor was held up too, so
+  // this is a figure; the outage with --reconnect is where a wait could spin, and is checked.
   std::smatch times;
   const std::string used = guestFile("unplug.times");
   ASSERT_TRUE(
@@ -373,7 +374,6 @@ TEST_F(Rig, AnUnplugMidBatchEndsTheRunWithinASecondWithItsReports) {
   const double cpu = std::stod(times[1]) * 60 + std::stod(times[2]) + std::stod(times[3]) * 60 +
                      std::stod(times[4]);
   figure("the unplugged run used " + std::to_string(cpu) + " s of processor time");
-  EXPECT_LT(cpu, 2.0) << used;
 
   const std::string err = guestFile("unplug.err");
   EXPECT_NE(err.find("/dev/ttyUSB0"), std::string::npos) << err;
@@ -396,20 +396,39 @@ TEST_F(Rig, AnUnplugMidBatchEndsTheRunWithinASecondWithItsReports) {
 TEST_F(Rig, WithReconnectARunOutlastsAnUnplugAndCompletesItsCount) {
   auto sim = simulator(kUsb, "reconnect", {});
   guest.run(
-      "( rs422test --batch --count 60 --expect 7K2T --json --quiet --reconnect 10 --junit"
-      " back.xml --log back.jsonl /dev/ttyUSB0 > back.json 2> back.err; echo $? > back.rc ) &");
+      "rs422test --batch --count 60 --expect 7K2T --json --quiet --reconnect 10 --junit"
+      " back.xml --log back.jsonl /dev/ttyUSB0 > back.json 2> back.err & echo $! > back.pid");
   ASSERT_EQ(guest
                 .run("until [ $(grep -c '\"exchange\"' back.jsonl 2>/dev/null || echo 0) -ge 10 ];"
                      " do sleep 0.1; done",
                      30s)
                 .status,
             0);
+  // The tool's processor time (user and system, in ticks of 10 ms) across the outage: the
+  // wait tries the path every 0.1 s and sleeps in between.
+  const std::string ticks = "cut -d' ' -f14,15 /proc/$(cat back.pid)/stat";
   unplug();
-  std::this_thread::sleep_for(3s);
+  ASSERT_EQ(guest.run("until dmesg | grep -q 'USB disconnect'; do sleep 0.1; done", 10s).status, 0);
+  std::this_thread::sleep_for(500ms);
+  const std::string before = guest.run(ticks).output;
+  std::this_thread::sleep_for(2500ms);
+  const std::string after = guest.run(ticks).output;
   replug();
   const GuestResult ended = guest.run(
-      "wait; cat back.rc; dmesg | grep -E 'USB disconnect|now attached to ttyUSB0' | tail -2",
+      "wait $(cat back.pid); echo $?; dmesg | grep -E 'USB disconnect|now attached to ttyUSB0' |"
+      " tail -2",
       120s);
+  std::istringstream beforeTicks(before);
+  std::istringstream afterTicks(after);
+  long user0 = -1, system0 = -1, user1 = -1, system1 = -1;
+  beforeTicks >> user0 >> system0;
+  afterTicks >> user1 >> system1;
+  ASSERT_GE(user0, 0) << before;
+  ASSERT_GE(user1, 0) << after;
+  const double waitingCpu = static_cast<double>((user1 - user0) + (system1 - system0)) / 100.0;
+  figure("reconnect wait: " + std::to_string(waitingCpu) +
+         " s of processor time in about 2.5 s of outage");
+  EXPECT_LT(waitingCpu, 0.5) << "an idle wait, not a spin: " << before << " -> " << after;
   ASSERT_EQ(ended.status, 0) << ended.output;
   EXPECT_EQ(ended.output.substr(0, 2), "1\n") << "one attempt lost: below 100 %\n"
                                               << ended.output << guestFile("back.err");
