@@ -37,15 +37,6 @@ std::vector<JsonObject> histogramObjects(const ResponseStatistics& responses) {
   return rows;
 }
 
-JsonObject failureObject(const PlatformFailure& failure) {
-  JsonObject object;
-  object.integer("number", failure.number())
-      .text("name", failureEvent(failure).words)
-      .text("device", failure.device())
-      .text("reason", failure.reason());
-  return object;
-}
-
 std::vector<JsonObject> outageObjects(const std::vector<BatchOutage>& outages) {
   std::vector<JsonObject> list;
   for (const BatchOutage& outage : outages) {

@@ -3,6 +3,7 @@
 
 #include "log/json_text.hpp"
 #include "protocol/message_framing.hpp"
+#include "session/failure_words.hpp"
 
 namespace rs422 {
 
@@ -44,6 +45,15 @@ JsonObject responseObject(const ResponseSummary& r) {
       .integer("p99", r.percentile99)
       .integer("max", r.maximum);
   return times;
+}
+
+JsonObject failureObject(const PlatformFailure& failure) {
+  JsonObject object;
+  object.integer("number", failure.number())
+      .text("name", failureEvent(failure).words)
+      .text("device", failure.device())
+      .text("reason", failure.reason());
+  return object;
 }
 
 }  // namespace rs422

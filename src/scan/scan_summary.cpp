@@ -65,15 +65,6 @@ std::string probesLine(const ScanReport& r) {
   return std::to_string(r.outcome.probes) + " of " + std::to_string(plannedProbes(r.plan)) + text;
 }
 
-JsonObject failureObject(const PlatformFailure& failure) {
-  JsonObject object;
-  object.integer("number", failure.number())
-      .text("name", failureEvent(failure).words)
-      .text("device", failure.device())
-      .text("reason", failure.reason());
-  return object;
-}
-
 JsonObject probeObject(const ScanOutcome& outcome, const Probe& probe) {
   JsonObject object;
   object.integer("address", probe.address)

@@ -139,6 +139,23 @@ TEST_F(WindowsSerialPortTest, OpensTheNamedDeviceWithTheSettingsAndGivesItBackAs
   }
 }
 
+// A device named on the command line or in the environment arrives in the ANSI code page;
+// CreateFile gets it in that reading, not as UTF-8 (which would make U+FFFD of it).
+TEST(WindowsSerialPortName, ADeviceNameThatIsNotAsciiReachesCreateFileAsItWasMeant) {
+  const std::string name = "\\\\.\\Ger\xE4t";  // "Ger" a-umlaut "t" in Windows-1252
+  std::wstring meant(name.size(), L'\0');
+  meant.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), meant.data(),
+                          static_cast<int>(meant.size()))));
+  FakeComm comm;
+  WindowsSerialPort port(comm, [&name](int) { return name; });
+  port.openPort(kStartSettings);
+  ASSERT_FALSE(comm.opened.empty());
+  EXPECT_EQ(comm.opened.back(), meant);
+  EXPECT_EQ(comm.opened.back().find(L'\uFFFD'), std::wstring::npos);
+  EXPECT_EQ(comm.opened.back().size(), name.size()) << "one wide character for each byte";
+}
+
 TEST_F(WindowsSerialPortTest, QueuesWhatTheDeviceSendsInOrderAndReadsTakeTheirCount) {
   port.openPort(kStartSettings);
   EXPECT_FALSE(port.portHasData());

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/windows/system_errors.hpp"
+#include "platform/windows/wide_text.hpp"
 
 namespace rs422 {
 
@@ -43,15 +44,6 @@ DWORD millisecondsUntil(SteadyClock::time_point deadline) {
 // the call; that is the device, not a failure.
 bool isMissingCall(DWORD error) {
   return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
-}
-
-std::wstring widened(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
 }
 
 BYTE parityOf(char letter) {
