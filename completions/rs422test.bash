@@ -24,15 +24,15 @@ _rs422test() {
     --command) _rs422_words "read write" "$cur"; return ;;
     --mnemonic) _rs422_words "WH IS PV SP OP MM AM" "$cur"; return ;;
     --mode) _rs422_words "single repeat" "$cur"; return ;;
-    --address | --value | --expect | --count | --min-pass-rate | --addresses | --probe-wait | \
-      --init-tries)
+    --address | --value | --expect | --count | --min-pass-rate | --reconnect | --addresses | \
+      --probe-wait | --init-tries)
       return ;;
   esac
   if [[ "$cur" == -* ]]; then
     _rs422_words "-h --help --version --list --com1 --com2 --com3 --com4 --config \
       --log --port --baud --parity --protocol --block-check --address --command --mnemonic \
-      --value --mode --expect --batch --count --min-pass-rate --json --junit --report --csv \
-      --quiet --init-tries --scan --addresses --scan-links --probe-wait --first" "$cur"
+      --value --mode --expect --batch --count --min-pass-rate --reconnect --json --junit --report \
+      --csv --quiet --init-tries --scan --addresses --scan-links --probe-wait --first" "$cur"
   else
     _rs422_files "$cur"
   fi
