@@ -37,6 +37,7 @@ class JsonLinesLog final : public EventRecorder {
   void failureHandled(const FailureEvent& event) override;
   void repeatEnded(const RepeatEndEvent& event) override;
   void probed(const ProbeEvent& event) override;
+  void outageEnded(const OutageEvent& event) override;
   std::string takeNotice() override;
 
  private:

@@ -19,6 +19,10 @@ void RecorderFanOut::repeatEnded(const RepeatEndEvent& event) {
   for (EventRecorder* r : recorders_) r->repeatEnded(event);
 }
 
+void RecorderFanOut::outageEnded(const OutageEvent& event) {
+  for (EventRecorder* r : recorders_) r->outageEnded(event);
+}
+
 std::string RecorderFanOut::takeNotice() {
   for (EventRecorder* r : recorders_) {
     if (std::string notice = r->takeNotice(); !notice.empty()) return notice;
