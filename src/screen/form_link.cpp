@@ -30,7 +30,7 @@ LinkEvent goOnLineFromForm(Context& ctx) {
 // from a kernel worker that tends to wait for this processor: drawn first, the screen would
 // hold the command back. The wait ends at once when a reply comes.
 void FormExchangeHandler::replyAwaited() {
-  guarded(*this, [&] { ctx_.port.waitForData(kCommandLeavesSeconds); });
+  if (commandFirst_) guarded(*this, [&] { ctx_.port.waitForData(kCommandLeavesSeconds); });
   ctx_.display.present(ctx_.console, true);
 }
 
@@ -63,7 +63,7 @@ std::optional<ExchangeOutcome> exchangeCommand(Context& ctx, TestKind test) {
   }
   s.responseSeconds = 0.0F;
   s.replyText.clear();
-  FormExchangeHandler handler(ctx);
+  FormExchangeHandler handler(ctx, test == TestKind::single);
   ExchangeOutcome outcome = runExchange(
       ctx.port, ctx.clock, handler,
       {s.commandMessage, settlingSeconds(s.baudText), test, s.protocolNumber, s.expectedReply});
