@@ -140,6 +140,7 @@ void JsonLinesLog::repeatEnded(const RepeatEndEvent& event) {
       .integer("no_replies", event.noReplies)
       .decimal("pass_rate", trimmed(event.shownPassRate))
       .object("response_us", responseObject(event.responseMicroseconds));
+  if (!event.endedBy.empty()) line.text("ended_by", event.endedBy);
   write(line);
 }
 

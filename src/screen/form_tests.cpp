@@ -5,6 +5,7 @@
 
 #include "link/exchange_record.hpp"
 #include "platform/number_text.hpp"
+#include "platform/termination.hpp"
 #include "screen/form.hpp"
 #include "screen/form_link.hpp"
 #include "session/key_wait.hpp"
@@ -86,6 +87,45 @@ void showNoReply(Context& ctx, const ExchangeTally& counts) {
   console.writeNumber(shownCount(counts.noReplies));
 }
 
+// The attempts of a repeated test, until the count or a key.
+void runAttempts(Context& ctx, ExchangeTally& counts) {
+  SessionState& s = ctx.session;
+  Console& console = ctx.console;
+  for (;;) {
+    ctx.display.present(console, false);
+    const std::string stopKey = ctx.keyboard.pollKey();
+    const auto number = static_cast<std::int64_t>(counts.attempts + 1);
+    console.moveCursor(17, 5);
+    console.setColour(14, 1);
+    console.writeText("Sending message   ");
+    const std::optional<ExchangeOutcome> outcome = exchangeCommand(ctx, TestKind::repeat);
+    const ExchangeEvent event =
+        outcome ? exchangeEvent(TestKind::repeat, number, s.commandMessage, *outcome)
+                : offLineExchange(TestKind::repeat, number);
+    counts.count(event);
+    if (event.verdict != Verdict::noReply) {
+      showReply(ctx, counts, event.verdict);
+    } else {
+      showNoReply(ctx, counts);
+    }
+    recordExchange(ctx, event);
+    if (counts.attempts == static_cast<std::uint64_t>(kMaxAttempts) || !stopKey.empty()) break;
+  }
+}
+
+// The form's pass rate is single precision, as it always showed it.
+float formPassRate(const ExchangeTally& counts) {
+  if (counts.attempts == 0) return 0.0F;
+  return static_cast<float>(counts.passes) / static_cast<float>(counts.attempts) * 100.0F;
+}
+
+// The log's end of a test that a failure or a signal cut short, with the counts so far.
+void recordCutShort(Context& ctx, const ExchangeTally& counts, std::string_view endedBy) {
+  RepeatEndEvent event = repeatEnd(counts, pictureText("###.##", formPassRate(counts)));
+  event.endedBy = Text(endedBy);
+  ctx.recorder.repeatEnded(event);
+}
+
 }  // namespace
 
 void runSingleTest(Context& ctx) {
@@ -126,29 +166,16 @@ ExchangeTally runRepeatTest(Context& ctx) {
   writeAt(console, 19, 10, "FAIL        ");
   writeAt(console, 20, 10, "NO RESPONSE ");
   writeAt(console, 21, 10, "Response Time ");
-  for (;;) {
-    ctx.display.present(console, false);
-    const std::string stopKey = ctx.keyboard.pollKey();
-    const auto number = static_cast<std::int64_t>(counts.attempts + 1);
-    console.moveCursor(17, 5);
-    console.setColour(14, 1);
-    console.writeText("Sending message   ");
-    const std::optional<ExchangeOutcome> outcome = exchangeCommand(ctx, TestKind::repeat);
-    const ExchangeEvent event =
-        outcome ? exchangeEvent(TestKind::repeat, number, s.commandMessage, *outcome)
-                : offLineExchange(TestKind::repeat, number);
-    counts.count(event);
-    if (event.verdict != Verdict::noReply) {
-      showReply(ctx, counts, event.verdict);
-    } else {
-      showNoReply(ctx, counts);
-    }
-    recordExchange(ctx, event);
-    if (counts.attempts == static_cast<std::uint64_t>(kMaxAttempts) || !stopKey.empty()) break;
+  try {
+    runAttempts(ctx, counts);
+  } catch (const TerminationRequest&) {
+    recordCutShort(ctx, counts, "signal");
+    throw;
+  } catch (...) {
+    recordCutShort(ctx, counts, "failure");  // the recovery restarts the main loop
+    throw;
   }
-  // The form's pass rate is single precision, as it always showed it.
-  const float passRate =
-      static_cast<float>(counts.passes) / static_cast<float>(counts.attempts) * 100.0F;
+  const float passRate = formPassRate(counts);
   writeAt(console, 23, 5, "Pass Rate : ");
   console.writeFormatted("###.##", passRate);
   console.writeText(" %");

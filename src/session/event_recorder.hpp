@@ -63,6 +63,9 @@ struct RepeatEndEvent {
   std::int64_t noReplies = 0;
   Text shownPassRate;  // as the form shows it: "###.##"; a batch run's to two decimals
   ResponseSummary responseMicroseconds;
+  // What ended it, when not its count or a key: "failure", "signal" (a batch run's ending
+  // says its own); empty otherwise.
+  Text endedBy;
 };
 
 // What a scan's probe found: the initialization answer for the address probed, other bytes,

@@ -193,5 +193,30 @@ TEST(ExchangeLog, AWriteThatFailsIsToldOnceOnRow25AndTheTestGoesOn) {
   EXPECT_EQ(p.trimmedRow(25), "");
 }
 
+TEST(ExchangeLog, ARepeatedTestThatAFailureCutsShortStillLogsItsEndWithTheCountsSoFar) {
+  LoggedProgram l;
+  Program& p = l.p;
+  int command = 0;
+  p.port.controller = [&p, &command](const std::string& received) {
+    if (received.rfind("^D", 0) == 0) return std::vector<Arrival>{{0.05, ":01"}};
+    if (++command == 3) {
+      p.port.serviceFailure = Failure::deviceFault;  // the adapter is pulled out
+      p.port.failureDevice = "/dev/ttyUSB0";
+      p.port.failureReason = "Input/output error";
+    }
+    return std::vector<Arrival>{{0.02, ":01WH"}};
+  };
+  p.keyboard.type("O7 ");
+  p.run();
+  const std::vector<JsonValue> r = l.records();
+  ASSERT_GE(r.size(), 2U);
+  const JsonValue& end = r.back();  // after the failure that the recovery reports
+  ASSERT_EQ(end["event"].text, "repeat-end") << l.lines.back();
+  EXPECT_EQ(end["attempts"].number, 2);
+  EXPECT_EQ(end["passes"].number, 2);
+  EXPECT_EQ(end["ended_by"].text, "failure");
+  EXPECT_EQ(r[r.size() - 2]["event"].text, "failure");
+}
+
 }  // namespace
 }  // namespace rs422
