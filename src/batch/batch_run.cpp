@@ -62,8 +62,8 @@ ExchangeEvent lostExchange(const Text& sent, std::int64_t number) {
 }
 
 void runAttempts(const BatchLink& link, ExchangeHandler& handler, const ExchangeRequest& request,
-                 std::uint64_t count, ExchangeTally& tally, const BatchHooks& hooks,
-                 BatchEnding& ending) {
+                 const Text& portSettings, std::uint64_t count, ExchangeTally& tally,
+                 const BatchHooks& hooks, BatchEnding& ending) {
   const double start = link.clock.monotonicSeconds();
   while (tally.attempts < count) {
     if (const int signal = hooks.stopSignal ? hooks.stopSignal() : 0; signal != 0) {
@@ -76,6 +76,7 @@ void runAttempts(const BatchLink& link, ExchangeHandler& handler, const Exchange
     try {
       event = exchangeEvent(TestKind::batch, number, request.message,
                             runExchange(link.port, link.clock, handler, request));
+      event.portSettings = portSettings;
       tally.count(event);
       if (event.verdict == Verdict::fail && event.replied) {
         ending.lastFailedReply = event.received;
@@ -83,6 +84,7 @@ void runAttempts(const BatchLink& link, ExchangeHandler& handler, const Exchange
       }
     } catch (const AttemptLost&) {
       event = lostExchange(request.message, number);
+      event.portSettings = portSettings;
       tally.countLost();
     }
     tally.seconds = link.clock.monotonicSeconds() - start;
@@ -156,9 +158,9 @@ BatchEnding runBatch(const BatchLink& link, SessionState& s, std::uint64_t count
   BatchExchangeHandler handler(link.recorder, tally);
   try {
     if (goOnLineTrying(link, handler, s, initTries, hooks, ending)) {
-      const ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText),
-                                    TestKind::batch, s.protocolNumber, s.expectedReply};
-      runAttempts(link, handler, request, count, tally, hooks, ending);
+      const ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), TestKind::batch,
+                                    s.protocolNumber, s.expectedReply};
+      runAttempts(link, handler, request, portSettingsText(s), count, tally, hooks, ending);
     }
   } catch (const LinkLost& lost) {
     ending.end = BatchEnd::linkFailed;

@@ -33,7 +33,8 @@ RepeatEndEvent repeatEnd(const ExchangeTally& t, Text shownPassRate) {
           static_cast<std::int64_t>(t.failures),
           static_cast<std::int64_t>(t.noReplies),
           std::move(shownPassRate),
-          t.responses.summary()};
+          t.responses.summary(),
+          {}};
 }
 
 }  // namespace rs422

@@ -102,6 +102,9 @@ void JsonLinesLog::linkChanged(const LinkEvent& event) {
 void JsonLinesLog::exchanged(const ExchangeEvent& event) {
   JsonObject line = record("exchange");
   line.text("test", testName(event.test)).integer("attempt", event.attempt);
+  if (!event.portSettings.empty()) {
+    line.text("port", event.portSettings).text("device", deviceOf(event.portSettings));
+  }
   if (event.offLine) line.boolean("off_line", true);
   bytesOrNull(line, "sent", !event.offLine, event.sent);
   bytesOrNull(line, "received", event.replied, event.received);

@@ -18,6 +18,7 @@ LinkEvent goOnLineFromForm(Context& ctx) {
   s.responseSeconds = outcome.responseSeconds;
   s.replyReceived = outcome.event.answered ? -1.0F : 0.0F;
   s.onLine = outcome.event.answered ? 1 : 0;
+  s.openPortSettings = outcome.event.answered ? outcome.event.portSettings : Text();
   return outcome.event;
 }
 
@@ -30,7 +31,7 @@ void toggleOnLine(Context& ctx) {
     event = goOnLineFromForm(ctx);
   } else {
     event.goingOnLine = false;
-    event.portSettings = portSettingsText(s);
+    event.portSettings = s.openPortSettings.empty() ? portSettingsText(s) : s.openPortSettings;
     ctx.port.closePort();
     s.onLine = 0;
   }

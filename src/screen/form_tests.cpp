@@ -29,6 +29,15 @@ void blankTestRows(Console& console) {
   for (int row = 17; row <= 23; ++row) writeAt(console, row, 5, std::string(56, ' '));
 }
 
+// The log's event of an exchange of the form, on the port that is open.
+ExchangeEvent formExchange(const Context& ctx, TestKind test, std::int64_t number,
+                           const std::optional<ExchangeOutcome>& outcome) {
+  if (!outcome) return offLineExchange(test, number);
+  ExchangeEvent event = exchangeEvent(test, number, ctx.session.commandMessage, *outcome);
+  event.portSettings = ctx.session.openPortSettings;
+  return event;
+}
+
 void recordExchange(Context& ctx, const ExchangeEvent& event) {
   ctx.recorder.exchanged(event);
   showRecorderNotice(ctx);
@@ -89,7 +98,6 @@ void showNoReply(Context& ctx, const ExchangeTally& counts) {
 
 // The attempts of a repeated test, until the count or a key.
 void runAttempts(Context& ctx, ExchangeTally& counts) {
-  SessionState& s = ctx.session;
   Console& console = ctx.console;
   for (;;) {
     ctx.display.present(console, false);
@@ -99,9 +107,7 @@ void runAttempts(Context& ctx, ExchangeTally& counts) {
     console.setColour(14, 1);
     console.writeText("Sending message   ");
     const std::optional<ExchangeOutcome> outcome = exchangeCommand(ctx, TestKind::repeat);
-    const ExchangeEvent event =
-        outcome ? exchangeEvent(TestKind::repeat, number, s.commandMessage, *outcome)
-                : offLineExchange(TestKind::repeat, number);
+    const ExchangeEvent event = formExchange(ctx, TestKind::repeat, number, outcome);
     counts.count(event);
     if (event.verdict != Verdict::noReply) {
       showReply(ctx, counts, event.verdict);
@@ -137,9 +143,7 @@ void runSingleTest(Context& ctx) {
   console.moveCursor(15, 5);
   console.writeLine(std::string(18, ' '));
   const std::optional<ExchangeOutcome> outcome = exchangeCommand(ctx, TestKind::single);
-  const ExchangeEvent event =
-      outcome ? exchangeEvent(TestKind::single, 1, ctx.session.commandMessage, *outcome)
-              : offLineExchange(TestKind::single, 1);
+  const ExchangeEvent event = formExchange(ctx, TestKind::single, 1, outcome);
   if (event.replied) {
     showSingleReply(ctx);
     recordExchange(ctx, event);

@@ -37,6 +37,7 @@ enum class Verdict { pass, fail, noReply, error };
 struct ExchangeEvent {
   TestKind test = TestKind::single;
   std::int64_t attempt = 1;
+  Text portSettings;     // of the open port; empty: the link was off-line
   bool offLine = false;  // nothing was sent: the link was off-line
   Text sent;
   bool replied = false;

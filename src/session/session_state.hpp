@@ -48,6 +48,9 @@ struct SessionState {
 
   // Reply and link state.
   std::int16_t onLine = 0;
+  // The port specification that the port was opened with while on-line: the editors may
+  // change the settings meanwhile, and the log names the port that is open.
+  Text openPortSettings;
   Text replyText;
   float replyReceived = 0.0F;
   float responseSeconds = 0.0F;

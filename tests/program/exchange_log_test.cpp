@@ -218,5 +218,22 @@ TEST(ExchangeLog, ARepeatedTestThatAFailureCutsShortStillLogsItsEndWithTheCounts
   EXPECT_EQ(r[r.size() - 2]["event"].text, "failure");
 }
 
+TEST(ExchangeLog, ExchangesAndGoingOffLineNameThePortThatIsOpenAfterTheEditorsChangedIt) {
+  LoggedProgram l;
+  Program& p = l.p;
+  p.port.controller = [](const std::string& received) {
+    if (received.rfind("^D", 0) == 0) return std::vector<Arrival>{{0.05, ":01"}};
+    return std::vector<Arrival>{{0.02, ":01WH"}};
+  };
+  p.keyboard.type("7TBA 7");  // on-line on COM1 at 9600, N; then COM2, 1200, O; a test; off
+  p.run();
+  const std::vector<JsonValue> r = l.records();
+  ASSERT_EQ(eventsOf(r), (std::vector<std::string>{"start", "on-line", "exchange", "off-line"}));
+  for (const JsonValue& event : {r[2], r[3]}) {
+    EXPECT_EQ(event["port"].text, "COM1:9600,N,8,1,RS,LF") << event["event"].text;
+    EXPECT_EQ(event["device"].text, "/dev/ttyUSB0") << event["event"].text;
+  }
+}
+
 }  // namespace
 }  // namespace rs422

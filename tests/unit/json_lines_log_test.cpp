@@ -115,7 +115,7 @@ TEST_F(JsonLinesLogTest, EachEventIsOneLineWithItsFields) {
   exchange.errorWords = "Invalid decimal point position";
   log.exchanged(exchange);
   log.failureHandled({68, "Wrong Com Port", "/dev/ttyUSB0", "No such file or directory", true});
-  log.repeatEnded({3, 1, 1, 1, " 33.33", {2, 2100, 2150.5, 2100, 2201, 2201, 2201}});
+  log.repeatEnded({3, 1, 1, 1, " 33.33", {2, 2100, 2150.5, 2100, 2201, 2201, 2201}, {}});
   log.linkChanged({false, "COM1:9600,N,8,1,RS,LF", "", false, "", 0.0});
   log.ended(0, std::nullopt);
   const std::vector<std::string> want{
@@ -155,7 +155,7 @@ TEST_F(JsonLinesLogTest, MissingRepliesAndAnExchangeOffLineAreNulls) {
   offLine.offLine = true;
   log.exchanged(offLine);
   log.linkChanged({true, "COM3:1200,E,7,1,RS,LF", "*\\01?CR\n", false, "", 2.0001});
-  log.repeatEnded({2, 0, 0, 2, "  0.00", {}});
+  log.repeatEnded({2, 0, 0, 2, "  0.00", {}, {}});
   log.ended(143, 15);
   ASSERT_EQ(lines.size(), 5U);
   const JsonValue exchange = parsed(lines[1]);
