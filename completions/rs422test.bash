@@ -33,14 +33,14 @@ _rs422test() {
       COMPREPLY=($(compgen -W "single repeat" -- "$cur"))
       return ;;
     --address | --value | --expect | --count | --min-pass-rate | --addresses | --probe-wait | \
-      --init-tries)
+      --init-tries | --late-grace)
       return ;;
   esac
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "-h --help --version --list --com1 --com2 --com3 --com4 --config \
       --log --port --baud --parity --protocol --block-check --address --command --mnemonic \
-      --value --mode --expect --batch --count --min-pass-rate --json --junit --quiet --init-tries --scan \
-      --addresses --scan-links --probe-wait --first" \
+      --value --mode --expect --batch --count --min-pass-rate --json --junit --quiet --init-tries \
+      --late-grace --scan --addresses --scan-links --probe-wait --first" \
       -- "$cur"))
   else
     COMPREPLY=($(compgen -f -- "$cur"))

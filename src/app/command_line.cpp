@@ -47,6 +47,7 @@ struct Given {
   StartSettings settings;
   std::array<std::optional<GivenValue>, 4> devices;
   std::optional<GivenValue> log;
+  std::optional<GivenValue> lateGrace;  // a batch run's; a config file shared with the form
 };
 
 // The options of a batch run, as given.
@@ -106,6 +107,7 @@ std::optional<GivenValue>* fieldNamed(Given& given, std::string_view name) {
     if (deviceName(i) == name) return &given.devices[i];
   }
   if (name == "log") return &given.log;
+  if (name == "late-grace") return &given.lateGrace;
   return nullptr;
 }
 
@@ -198,6 +200,10 @@ void defineOptions(CLI::App& app, Flags& flags, const SystemHelp& help = kPosixH
         ->group("Start settings");
   }
   defineBatchOptions(app, flags.batch);
+  addValue(app, "late-grace", flags.given.lateGrace,
+           "seconds listened to after a missing reply for a late one, 0 to 9.999 (1)")
+      ->type_name("S")
+      ->group("Batch run (no form, no terminal)");
   defineScanOptions(app, flags.scan);
   app.footer(std::string(help.devices) + "\n\n" + std::string(kConfigFileHelp) + "\n\n" +
              std::string(help.batchRun) + "\n\n" + std::string(help.exitStatus));
@@ -228,6 +234,7 @@ Given merged(Given flags, const Given& file) {
   for (std::size_t i = 0; i < flags.devices.size(); ++i)
     fillFrom(flags.devices[i], file.devices[i]);
   fillFrom(flags.log, file.log);
+  fillFrom(flags.lateGrace, file.lateGrace);
   return flags;
 }
 
@@ -289,7 +296,7 @@ std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartS
 }
 
 // Seconds with at most three decimals, above 0 and not above `most`.
-std::optional<float> secondsUpTo(std::string_view text, int most) {
+std::optional<float> secondsUpTo(std::string_view text, int most, bool zero = false) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction =
@@ -304,7 +311,7 @@ std::optional<float> secondsUpTo(std::string_view text, int most) {
     if (c < '0' || c > '9') return std::nullopt;
     thousandths = thousandths * 10 + (c - '0');
   }
-  if (thousandths == 0 || thousandths > most * 1000) return std::nullopt;
+  if ((thousandths == 0 && !zero) || thousandths > most * 1000) return std::nullopt;
   return static_cast<float>(thousandths) / 1000.0F;
 }
 
@@ -389,9 +396,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments, bo
     flags.given.devices[0] = GivenValue{*flags.device, "DEVICE"};
   }
 
-  if (std::string error =
-          batchJob(flags.batch, flags.list, flags.scan.scan, flags.given.settings, utf8Locale,
-                   result.batch);
+  if (std::string error = batchJob(flags.batch, flags.list, flags.scan.scan, flags.given.settings,
+                                   utf8Locale, result.batch);
       !error.empty()) {
     return refused(error);
   }
@@ -404,6 +410,16 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments, bo
   }
   Given given = merged(flags.given, fromFile);
   given.settings.utf8Locale = utf8Locale;
+  if (given.lateGrace && flags.batch.batch) {
+    const std::optional<float> grace = secondsUpTo(given.lateGrace->text, 9, true);
+    if (!grace) {
+      return refused(given.lateGrace->origin + " " + shownValue(given.lateGrace->text, utf8Locale) +
+                     ": not seconds from 0 to 9.999 with at most 3 decimals");
+    }
+    result.batch.lateGraceSeconds = *grace;
+  } else if (flags.given.lateGrace) {
+    return refused("--late-grace: only with --batch");
+  }
   if (std::string error = emptyPathError(given); !error.empty()) return refused(error);
   SessionState scratch;
   if (std::optional<std::string> error = startSession(given.settings, scratch)) {

@@ -41,9 +41,24 @@ class BatchExchangeHandler final : public ExchangeHandler {
     throw LinkLost{failure};
   }
 
+  // Late bytes: counted, and logged with the attempt they followed.
+  void lateBytes(const LateBytes& late) override {
+    ++tally_.lateReplies;
+    LateEvent event;
+    event.test = TestKind::batch;
+    event.attempt = late.beforeSend ? attempt_ - 1 : attempt_;
+    event.bytes = late.bytes;
+    event.beforeSend = late.beforeSend;
+    event.firstByteSeconds = late.firstByteSeconds;
+    recorder_.lateReplied(event);
+  }
+  // The attempt whose exchange runs next (0: the initialization message).
+  void beginAttempt(std::int64_t attempt) { attempt_ = attempt; }
+
  private:
   EventRecorder& recorder_;
   ExchangeTally& tally_;
+  std::int64_t attempt_ = 0;
 };
 
 void takeNotice(EventRecorder& recorder, const BatchHooks& hooks) {
@@ -61,7 +76,7 @@ ExchangeEvent lostExchange(const Text& sent, std::int64_t number) {
   return event;
 }
 
-void runAttempts(const BatchLink& link, ExchangeHandler& handler, const ExchangeRequest& request,
+void runAttempts(const BatchLink& link, BatchExchangeHandler& handler, ExchangeRequest request,
                  const Text& portSettings, std::uint64_t count, ExchangeTally& tally,
                  const BatchHooks& hooks, BatchEnding& ending) {
   const double start = link.clock.monotonicSeconds();
@@ -72,10 +87,12 @@ void runAttempts(const BatchLink& link, ExchangeHandler& handler, const Exchange
       return;
     }
     const auto number = static_cast<std::int64_t>(tally.attempts + 1);
+    handler.beginAttempt(number);
     ExchangeEvent event;
     try {
-      event = exchangeEvent(TestKind::batch, number, request.message,
-                            runExchange(link.port, link.clock, handler, request));
+      const ExchangeOutcome outcome = runExchange(link.port, link.clock, handler, request);
+      request.previousSendSeconds = outcome.sentSeconds;
+      event = exchangeEvent(TestKind::batch, number, request.message, outcome);
       event.portSettings = portSettings;
       tally.count(event);
       if (event.verdict == Verdict::fail && event.replied) {
@@ -158,8 +175,9 @@ BatchEnding runBatch(const BatchLink& link, SessionState& s, std::uint64_t count
   BatchExchangeHandler handler(link.recorder, tally);
   try {
     if (goOnLineTrying(link, handler, s, initTries, hooks, ending)) {
-      const ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), TestKind::batch,
-                                    s.protocolNumber, s.expectedReply};
+      ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), TestKind::batch,
+                              s.protocolNumber, s.expectedReply};
+      request.lateGraceSeconds = link.lateGraceSeconds;
       runAttempts(link, handler, request, portSettingsText(s), count, tally, hooks, ending);
     }
   } catch (const LinkLost& lost) {

@@ -135,12 +135,27 @@ void JsonLinesLog::failureHandled(const FailureEvent& event) {
   write(line);
 }
 
+void JsonLinesLog::lateReplied(const LateEvent& event) {
+  JsonObject line = record("late");
+  line.text("test", testName(event.test))
+      .integer("attempt", event.attempt)
+      .text("found", event.beforeSend ? "before-send" : "grace")
+      .object("received", bytesObject(event.bytes));
+  if (event.firstByteSeconds >= 0.0) {
+    line.integer("first_byte_us", microsecondsOf(event.firstByteSeconds));
+  } else {
+    line.null("first_byte_us");
+  }
+  write(line);
+}
+
 void JsonLinesLog::repeatEnded(const RepeatEndEvent& event) {
   JsonObject line = record("repeat-end");
   line.integer("attempts", event.attempts)
       .integer("passes", event.passes)
       .integer("failures", event.failures)
       .integer("no_replies", event.noReplies)
+      .integer("late_replies", event.lateReplies)
       .decimal("pass_rate", trimmed(event.shownPassRate))
       .object("response_us", responseObject(event.responseMicroseconds));
   if (!event.endedBy.empty()) line.text("ended_by", event.endedBy);

@@ -106,7 +106,8 @@ void runAttempts(Context& ctx, ExchangeTally& counts) {
     console.moveCursor(17, 5);
     console.setColour(14, 1);
     console.writeText("Sending message   ");
-    const std::optional<ExchangeOutcome> outcome = exchangeCommand(ctx, TestKind::repeat);
+    const std::optional<ExchangeOutcome> outcome =
+        exchangeCommand(ctx, TestKind::repeat, number, &counts.lateReplies);
     const ExchangeEvent event = formExchange(ctx, TestKind::repeat, number, outcome);
     counts.count(event);
     if (event.verdict != Verdict::noReply) {
