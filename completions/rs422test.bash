@@ -5,7 +5,7 @@ _rs422test() {
   cur="${COMP_WORDS[COMP_CWORD]}"
   prev="${COMP_WORDS[COMP_CWORD-1]}"
   case "$prev" in
-    --com1 | --com2 | --com3 | --com4 | --config | --log | --junit)
+    --com1 | --com2 | --com3 | --com4 | --config | --log | --junit | --csv | --report)
       COMPREPLY=($(compgen -f -- "$cur"))
       return ;;
     --port)
@@ -39,8 +39,8 @@ _rs422test() {
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "-h --help --version --list --com1 --com2 --com3 --com4 --config \
       --log --port --baud --parity --protocol --block-check --address --command --mnemonic \
-      --value --mode --expect --batch --count --min-pass-rate --json --junit --quiet --init-tries \
-      --late-grace --scan --addresses --scan-links --probe-wait --first" \
+      --value --mode --expect --batch --count --min-pass-rate --json --junit --report --csv --quiet --init-tries --late-grace --scan \
+      --addresses --scan-links --probe-wait --first" \
       -- "$cur"))
   else
     COMPREPLY=($(compgen -f -- "$cur"))

@@ -2,8 +2,9 @@
 // Benchmarks of rs422test --batch: exchanges per second against their floor at every baud
 // rate and the processor time per exchange, the real program against rs422sim on a
 // pseudo-terminal; and peak memory for runs of 1 000 and 1 000 000 exchanges on the fake
-// port and the fake clock, each in a process of its own. Prints one plain table; takes
-// about half a minute.
+// port and the fake clock, each in a process of its own. Then the time of rs422test --scan
+// against rs422sim: addresses 1 to 99 at 9600 baud, and the 48 link settings of one address.
+// Prints one plain table; takes about two minutes.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -145,7 +146,9 @@ void measureAgainstSimulator() {
     const double character = 10.0 / p.baud;
     const double wireFloor = settlingSeconds(p.baud) + 10.0 * character;
     const double ptyFloor = settlingSeconds(p.baud) + character;
-    const double exchangeSeconds = figure(run.output, "seconds") / p.count;
+    // The run's seconds count going on-line too.
+    const double exchangeSeconds =
+        (figure(run.output, "seconds") - figure(run.output, "on_line_seconds")) / p.count;
     row(name + " exchanges per second", fixed(1.0 / exchangeSeconds, 2),
         "floor " + fixed(1.0 / ptyFloor, 2) + " on this pty, " + fixed(1.0 / wireFloor, 2) +
             " on a wire");
@@ -184,11 +187,56 @@ void measureMemory() {
   }
 }
 
+// A scan against rs422sim with `simFlags`: its time on the wall clock beside its floor, the
+// probe waits and settling times alone, and its goal where it has one (0: none).
+void measureScan(const std::string& name, const std::vector<std::string>& simFlags,
+                 std::vector<std::string> scanArguments, double floorSeconds, double goalSeconds) {
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / ("rs422batchbench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(directory);
+  ChildRun run;
+  {
+    testing::SimulatorProcess sim(RS422SIM_PATH, directory, simFlags);
+    if (!sim.started()) {
+      row(name, "no simulator");
+      return;
+    }
+    std::vector<std::string> argv{RS422TEST_PATH, "--scan", "--quiet", "--json"};
+    argv.insert(argv.end(), scanArguments.begin(), scanArguments.end());
+    argv.push_back(sim.link().string());
+    run = runProgram(argv);
+  }
+  std::filesystem::remove_all(directory);
+  if (run.status != 0) {
+    row(name, "failed", "status " + std::to_string(run.status));
+    return;
+  }
+  const std::string goal = goalSeconds > 0 ? ", goal under " + fixed(goalSeconds, 0) + " s" : "";
+  row(name, fixed(run.seconds, 2) + " s",
+      "floor " + fixed(floorSeconds, 1) + " s" + goal + "; " +
+          fixed(figure(run.output, "probes"), 0) + " probes, CPU " +
+          fixed(cpuSecondsOf(run.usage) * 1000.0, 1) + " ms");
+}
+
+void measureScans() {
+  std::puts("Scan against rs422sim on a pty, 0.5 s probes, wall clock from start to exit");
+  // 98 silent probes wait just over 0.5 s; the answer of address 01 settles 0.1 s.
+  measureScan("addresses 1-99 at 9600", {}, {}, 98 * 0.5 + 0.1, 60.0);
+  // Address 42 at 2400 Alt.C. with block check: 36 settings silent; 3 answered at 2400, and
+  // 9 garbled, settling at the tool's rate.
+  measureScan("--scan-links, address 42",
+              {"--strict-link", "--address", "42", "--baud", "2400", "--protocol", "2",
+               "--block-check", "on"},
+              {"--scan-links", "--address", "42"}, 36 * 0.5 + 3 * 0.3 + 9 * 0.2,
+              48 * 0.5 + 12 * 0.4);
+}
+
 }  // namespace
 }  // namespace rs422::bench
 
 int main() {
   rs422::bench::measureAgainstSimulator();
   rs422::bench::measureMemory();
+  rs422::bench::measureScans();
   return 0;
 }

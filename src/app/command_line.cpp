@@ -42,23 +42,50 @@ constexpr std::array<SettingOption, 11> kSettingOptions{{
     {"expect", &StartSettings::expect, "DATA", "data the repeated test expects, up to 8"},
 }};
 
+// The values of a batch run, as the command line or a config file gave them; --json and
+// --quiet also serve a scan. The choice of --batch itself stays on the command line.
+struct BatchValues {
+  std::optional<GivenValue> count;
+  std::optional<GivenValue> minPassRate;
+  std::optional<GivenValue> junit;
+  std::optional<GivenValue> report;
+  std::optional<GivenValue> json;  // a flag: "true" from the command line
+  std::optional<GivenValue> quiet;
+  std::optional<GivenValue> initTries;
+  std::optional<GivenValue> lateGrace;
+};
+
+// A batch value: its option (and name in a config file) and where it goes.
+struct BatchOption {
+  std::string_view name;
+  std::optional<GivenValue> BatchValues::*field;
+  std::string_view typeName;  // empty for a flag
+  std::string_view description;
+};
+
+constexpr std::array<BatchOption, 8> kBatchOptions{{
+    {"count", &BatchValues::count, "N", "exchanges to run, from 1 (1 unless given)"},
+    {"min-pass-rate", &BatchValues::minPassRate, "P", "exit 0 from this pass rate in % (100)"},
+    {"json", &BatchValues::json, "", "print the summary as one JSON object"},
+    {"junit", &BatchValues::junit, "FILE", "write a JUnit XML report to FILE"},
+    {"report", &BatchValues::report, "FILE", "write the run's HTML report to FILE"},
+    {"quiet", &BatchValues::quiet, "", "no progress line on a terminal"},
+    {"init-tries", &BatchValues::initTries, "N", "initialization messages to go on-line (3)"},
+    {"late-grace", &BatchValues::lateGrace, "S",
+     "seconds listened to after a missing reply for a late one, 0 to 9.999 (1)"},
+}};
+
 // What the arguments, or a config file, gave.
 struct Given {
   StartSettings settings;
   std::array<std::optional<GivenValue>, 4> devices;
   std::optional<GivenValue> log;
-  std::optional<GivenValue> lateGrace;  // a batch run's; a config file shared with the form
+  std::optional<GivenValue> csv;
+  BatchValues batch;
 };
 
-// The options of a batch run, as given.
 struct BatchFlags {
   bool batch = false;
-  std::optional<std::string> count;
-  std::optional<std::string> minPassRate;
-  std::optional<std::string> junit;
-  bool json = false;
-  bool quiet = false;
-  std::optional<std::string> initTries;
 };
 
 // The options of a scan, as given; --json and --quiet are the batch run's.
@@ -107,7 +134,10 @@ std::optional<GivenValue>* fieldNamed(Given& given, std::string_view name) {
     if (deviceName(i) == name) return &given.devices[i];
   }
   if (name == "log") return &given.log;
-  if (name == "late-grace") return &given.lateGrace;
+  if (name == "csv") return &given.csv;
+  for (const BatchOption& option : kBatchOptions) {
+    if (option.name == name) return &(given.batch.*option.field);
+  }
   return nullptr;
 }
 
@@ -126,32 +156,36 @@ CLI::Option* addValue(CLI::App& app, std::string_view name, std::optional<GivenV
 
 constexpr std::string_view kConfigFileHelp =
     R"(The config file holds NAME = VALUE lines, NAME an option above without its
-dashes (port, baud, ..., com1, log); ";" or "#" begins a comment; a value with
-spaces goes in quotes. Options on the command line win over the file.)";
+dashes (port, baud, ..., com1, log, csv); ";" or "#" begins a comment; a value
+with spaces goes in quotes. Options on the command line win over the file. A
+batch run's values (count, min-pass-rate, junit, report, json, quiet,
+init-tries) go there
+too, json and quiet as true or false; --batch or --scan stays on the command
+line.)";
 
-void defineBatchOptions(CLI::App& app, BatchFlags& batch) {
+void defineBatchOptions(CLI::App& app, BatchFlags& batch, BatchValues& values) {
   const std::string group = "Batch run (no form, no terminal)";
   app.add_flag("--batch", batch.batch, "run the exchanges without the form, then a summary")
       ->disable_flag_override()
       ->group(group);
-  app.add_option("--count", batch.count, "exchanges to run, from 1 (1 unless given)")
-      ->type_name("N")
-      ->group(group);
-  app.add_option("--min-pass-rate", batch.minPassRate, "exit 0 from this pass rate in % (100)")
-      ->type_name("P")
-      ->group(group);
-  app.add_flag("--json", batch.json, "print the summary as one JSON object")
-      ->disable_flag_override()
-      ->group(group);
-  app.add_option("--junit", batch.junit, "write a JUnit XML report to FILE")
-      ->type_name("FILE")
-      ->group(group);
-  app.add_flag("--quiet", batch.quiet, "no progress line on a terminal")
-      ->disable_flag_override()
-      ->group(group);
-  app.add_option("--init-tries", batch.initTries, "initialization messages to go on-line (3)")
-      ->type_name("N")
-      ->group(group);
+  for (const BatchOption& option : kBatchOptions) {
+    std::optional<GivenValue>& target = values.*option.field;
+    const std::string flag = "--" + std::string(option.name);
+    if (option.typeName.empty()) {
+      app.add_flag_callback(
+             flag,
+             [&target, flag] {
+               target = GivenValue{"true", flag};
+             },
+             std::string(option.description))
+          ->disable_flag_override()
+          ->group(group);
+    } else {
+      addValue(app, option.name, target, option.description)
+          ->type_name(std::string(option.typeName))
+          ->group(group);
+    }
+  }
 }
 
 void defineScanOptions(CLI::App& app, ScanFlags& scan) {
@@ -194,16 +228,14 @@ void defineOptions(CLI::App& app, Flags& flags, const SystemHelp& help = kPosixH
       ->type_name("FILE");
   addValue(app, "log", flags.given.log, "append a JSON line for every event to FILE")
       ->type_name("FILE");
+  addValue(app, "csv", flags.given.csv, "write a CSV row for every exchange to FILE")
+      ->type_name("FILE");
   for (const SettingOption& setting : kSettingOptions) {
     addValue(app, setting.name, flags.given.settings.*setting.field, setting.description)
         ->type_name(std::string(setting.typeName))
         ->group("Start settings");
   }
-  defineBatchOptions(app, flags.batch);
-  addValue(app, "late-grace", flags.given.lateGrace,
-           "seconds listened to after a missing reply for a late one, 0 to 9.999 (1)")
-      ->type_name("S")
-      ->group("Batch run (no form, no terminal)");
+  defineBatchOptions(app, flags.batch, flags.given.batch);
   defineScanOptions(app, flags.scan);
   app.footer(std::string(help.devices) + "\n\n" + std::string(kConfigFileHelp) + "\n\n" +
              std::string(help.batchRun) + "\n\n" + std::string(help.exitStatus));
@@ -234,7 +266,10 @@ Given merged(Given flags, const Given& file) {
   for (std::size_t i = 0; i < flags.devices.size(); ++i)
     fillFrom(flags.devices[i], file.devices[i]);
   fillFrom(flags.log, file.log);
-  fillFrom(flags.lateGrace, file.lateGrace);
+  fillFrom(flags.csv, file.csv);
+  for (const BatchOption& option : kBatchOptions) {
+    fillFrom(flags.batch.*option.field, file.batch.*option.field);
+  }
   return flags;
 }
 
@@ -242,61 +277,99 @@ std::string emptyPathError(const Given& given) {
   for (const std::optional<GivenValue>& device : given.devices) {
     if (device && device->text.empty()) return device->origin + ": wants a device path";
   }
-  if (given.log && given.log->text.empty()) return given.log->origin + ": wants a file name";
+  for (const std::optional<GivenValue>* file : {&given.log, &given.csv}) {
+    if (*file && (*file)->text.empty()) return (*file)->origin + ": wants a file name";
+  }
   return {};
 }
 
-// The batch flags, checked, to the job; the line that refuses them, or empty.
-std::string batchJob(const BatchFlags& flags, bool list, bool scan, const StartSettings& given,
-                     bool utf8Locale, BatchJob& job) {
-  if (!flags.batch) {
-    const std::pair<bool, std::string_view> batchOnly[] = {
-        {flags.count.has_value(), "--count"}, {flags.minPassRate.has_value(), "--min-pass-rate"},
-        {flags.json && !scan, "--json"},      {flags.junit.has_value(), "--junit"},
-        {flags.quiet && !scan, "--quiet"},    {flags.initTries.has_value(), "--init-tries"},
-    };
-    for (const auto& [given, name] : batchOnly) {
-      if (given) return std::string(name) + ": only with --batch";
+// The command line's batch values without --batch: --json and --quiet serve a scan too.
+std::string batchOnlyError(const BatchValues& given, bool batch, bool scan) {
+  if (batch) return {};
+  for (const BatchOption& option : kBatchOptions) {
+    const bool scanToo = option.field == &BatchValues::json || option.field == &BatchValues::quiet;
+    if ((given.*option.field).has_value() && !(scan && scanToo)) {
+      return "--" + std::string(option.name) + ": only with --batch";
     }
-    return {};
   }
+  return {};
+}
+
+// A flag's value: the command line's "true", or a config file's.
+std::optional<bool> flagValue(const std::string& text) {
+  if (text == "true" || text == "yes" || text == "on" || text == "1") return true;
+  if (text == "false" || text == "no" || text == "off" || text == "0") return false;
+  return std::nullopt;
+}
+
+// --json and --quiet, checked; the line that refuses them, or empty.
+std::string outputFlags(const BatchValues& values, bool utf8Locale, bool& json, bool& quiet) {
+  for (auto [given, flag] : {std::pair{&values.json, &json}, std::pair{&values.quiet, &quiet}}) {
+    if (!*given) continue;
+    const std::optional<bool> on = flagValue((*given)->text);
+    if (!on) {
+      return (*given)->origin + " " + shownValue((*given)->text, utf8Locale) +
+             ": not true or false";
+    }
+    *flag = *on;
+  }
+  return {};
+}
+
+// The batch values, from the command line or the config file, checked, to the job; the line
+// that refuses them, or empty.
+std::optional<float> secondsUpTo(std::string_view text, int most, bool zero = false);
+
+std::string batchJob(const BatchValues& values, bool list, const StartSettings& given,
+                     bool utf8Locale, BatchJob& job) {
   if (list) return "--list: not with --batch";
   if (given.mode) return "--mode: the form's setting; --batch runs the repeated exchange";
-  if (flags.count) {
-    const std::optional<std::uint64_t> count = wholeNumber(*flags.count);
+  if (values.count) {
+    const std::optional<std::uint64_t> count = wholeNumber(values.count->text);
     if (!count || *count < 1 || *count > kMostBatchAttempts) {
-      return "--count " + shownValue(*flags.count, utf8Locale) + ": not a whole number from 1 to " +
-             std::to_string(kMostBatchAttempts);
+      return values.count->origin + " " + shownValue(values.count->text, utf8Locale) +
+             ": not a whole number from 1 to " + std::to_string(kMostBatchAttempts);
     }
     job.count = *count;
   }
-  if (flags.minPassRate) {
-    const std::optional<PassRateMinimum> minimum = parsePassRate(*flags.minPassRate);
+  if (values.minPassRate) {
+    const std::optional<PassRateMinimum> minimum = parsePassRate(values.minPassRate->text);
     if (!minimum) {
-      return "--min-pass-rate " + shownValue(*flags.minPassRate, utf8Locale) +
+      return values.minPassRate->origin + " " + shownValue(values.minPassRate->text, utf8Locale) +
              ": not a number from 0 to 100 with at most 6 decimals";
     }
     job.minimum = *minimum;
   }
-  if (flags.initTries) {
-    const std::optional<std::uint64_t> tries = wholeNumber(*flags.initTries);
+  if (values.initTries) {
+    const std::optional<std::uint64_t> tries = wholeNumber(values.initTries->text);
     if (!tries || *tries < 1 || *tries > static_cast<std::uint64_t>(kMostInitTries)) {
-      return "--init-tries " + *flags.initTries + ": not a whole number from 1 to " +
-             std::to_string(kMostInitTries);
+      return values.initTries->origin + " " + shownValue(values.initTries->text, utf8Locale) +
+             ": not a whole number from 1 to " + std::to_string(kMostInitTries);
     }
     job.initTries = static_cast<int>(*tries);
   }
-  if (flags.junit) {
-    if (flags.junit->empty()) return "--junit: wants a file name";
-    job.junitPath = *flags.junit;
+  if (values.lateGrace) {
+    const std::optional<float> grace = secondsUpTo(values.lateGrace->text, 9, true);
+    if (!grace) {
+      return values.lateGrace->origin + " " + shownValue(values.lateGrace->text, utf8Locale) +
+             ": not seconds from 0 to 9.999 with at most 3 decimals";
+    }
+    job.lateGraceSeconds = *grace;
   }
-  job.json = flags.json;
-  job.quiet = flags.quiet;
-  return {};
+  if (values.junit) {
+    if (values.junit->text.empty()) return values.junit->origin + ": wants a file name";
+    job.junitPath = values.junit->text;
+  }
+  if (values.report) {
+    if (values.report->text.empty()) return values.report->origin + ": wants a file name";
+    job.reportPath = values.report->text;
+  }
+  return outputFlags(values, utf8Locale, job.json, job.quiet);
 }
 
-// Seconds with at most three decimals, above 0 and not above `most`.
-std::optional<float> secondsUpTo(std::string_view text, int most, bool zero = false) {
+// Seconds with at most three decimals, above 0 (or 0 itself where `zero`) and not above
+// `most`.
+std::optional<float> secondsUpTo(std::string_view text, int most, bool zero) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction =
@@ -317,8 +390,9 @@ std::optional<float> secondsUpTo(std::string_view text, int most, bool zero = fa
 
 // The scan flags, checked, to the job; the line that refuses them, or empty. `address` is
 // the one the settings start from, for --scan-links without --addresses.
-std::string scanJob(const ScanFlags& flags, const Flags& all, const StartSettings& given,
-                    int address, ScanJob& job) {
+std::string scanJob(const ScanFlags& flags, const Flags& all, const Given& merged, int address,
+                    bool utf8Locale, ScanJob& job) {
+  const StartSettings& given = all.given.settings;
   if (!flags.scan) {
     const std::pair<bool, std::string_view> scanOnly[] = {
         {flags.addresses.has_value(), "--addresses"},
@@ -336,7 +410,9 @@ std::string scanJob(const ScanFlags& flags, const Flags& all, const StartSetting
   if (given.mode) return "--mode: the form's setting; --scan sends initializations only";
   if (flags.addresses) {
     AddressList list = parseAddressList(*flags.addresses);
-    if (!list.error.empty()) return "--addresses " + *flags.addresses + ": " + list.error;
+    if (!list.error.empty()) {
+      return "--addresses " + shownValue(*flags.addresses, utf8Locale) + ": " + list.error;
+    }
     job.addresses = std::move(list.addresses);
   } else if (flags.links) {
     job.addresses = {address};
@@ -346,16 +422,14 @@ std::string scanJob(const ScanFlags& flags, const Flags& all, const StartSetting
   if (flags.probeWait) {
     const std::optional<float> seconds = secondsUpTo(*flags.probeWait, 2);
     if (!seconds) {
-      return "--probe-wait " + *flags.probeWait +
+      return "--probe-wait " + shownValue(*flags.probeWait, utf8Locale) +
              ": not seconds above 0 and up to the 2 s reply limit, at most 3 decimals";
     }
     job.probeWaitSeconds = *seconds;
   }
   job.links = flags.links;
   job.first = flags.first;
-  job.json = all.batch.json;
-  job.quiet = all.batch.quiet;
-  return {};
+  return outputFlags(merged.batch, utf8Locale, job.json, job.quiet);
 }
 
 // A refusal is one line for the terminal: a control code that an argument brought in shows
@@ -396,8 +470,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments, bo
     flags.given.devices[0] = GivenValue{*flags.device, "DEVICE"};
   }
 
-  if (std::string error = batchJob(flags.batch, flags.list, flags.scan.scan, flags.given.settings,
-                                   utf8Locale, result.batch);
+  if (std::string error = batchOnlyError(flags.given.batch, flags.batch.batch, flags.scan.scan);
       !error.empty()) {
     return refused(error);
   }
@@ -410,24 +483,29 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments, bo
   }
   Given given = merged(flags.given, fromFile);
   given.settings.utf8Locale = utf8Locale;
-  if (given.lateGrace && flags.batch.batch) {
-    const std::optional<float> grace = secondsUpTo(given.lateGrace->text, 9, true);
-    if (!grace) {
-      return refused(given.lateGrace->origin + " " + shownValue(given.lateGrace->text, utf8Locale) +
-                     ": not seconds from 0 to 9.999 with at most 3 decimals");
-    }
-    result.batch.lateGraceSeconds = *grace;
-  } else if (flags.given.lateGrace) {
-    return refused("--late-grace: only with --batch");
-  }
   if (std::string error = emptyPathError(given); !error.empty()) return refused(error);
+  // A scan makes no exchange: --csv is refused with it, a config file's csv left for the form
+  // and batch runs.
+  if (given.csv && (flags.scan.scan || flags.list)) {
+    if (flags.given.csv) {
+      return refused(given.csv->origin + ": not with " + (flags.list ? "--list" : "--scan"));
+    }
+    given.csv.reset();
+  }
+  if (flags.batch.batch) {
+    if (std::string error =
+            batchJob(given.batch, flags.list, flags.given.settings, utf8Locale, result.batch);
+        !error.empty()) {
+      return refused(error);
+    }
+  }
   SessionState scratch;
   if (std::optional<std::string> error = startSession(given.settings, scratch)) {
     return refused(*error);
   }
   // The form's test has let it through: a number from 1 to 99.
   const auto address = static_cast<int>(std::lround(numberFromText(scratch.addressText)));
-  if (std::string error = scanJob(flags.scan, flags, flags.given.settings, address, result.scan);
+  if (std::string error = scanJob(flags.scan, flags, given, address, utf8Locale, result.scan);
       !error.empty()) {
     return refused(error);
   }
@@ -441,6 +519,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments, bo
     if (given.devices[i]) result.portDevices[i] = given.devices[i]->text;
   }
   if (given.log) result.logPath = given.log->text;
+  if (given.csv) result.csvPath = given.csv->text;
   result.configPath = flags.config;
   return parsed;
 }

@@ -30,6 +30,7 @@ struct CommandLine {
   StartSettings settings;  // checked: they start a session without a refusal
   std::array<std::optional<std::string>, 4> portDevices;
   std::optional<std::string> logPath;
+  std::optional<std::string> csvPath;  // the form's or the batch run's exchanges as CSV
   std::optional<std::string> configPath;
   BatchJob batch;  // runBatch: the count, the minimum pass rate, the outputs
   ScanJob scan;    // runScan: the addresses, the link settings, the probe wait, the outputs

@@ -48,7 +48,9 @@ std::string fileUseRefusal(const CommandLine& commandLine,
                            const std::array<std::string, 4>& devices) {
   std::vector<NamedFile> files;
   if (commandLine.logPath) files.push_back({"--log", *commandLine.logPath});
+  if (commandLine.csvPath) files.push_back({"--csv", *commandLine.csvPath});
   if (commandLine.batch.junitPath) files.push_back({"--junit", *commandLine.batch.junitPath});
+  if (commandLine.batch.reportPath) files.push_back({"--report", *commandLine.batch.reportPath});
   if (commandLine.configPath) files.push_back({"--config", *commandLine.configPath});
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (std::size_t j = i + 1; j < files.size(); ++j) {

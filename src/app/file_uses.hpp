@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The files that the command line names, kept apart from each other and from the serial
-// devices: one file is never both the log and the JUnit report, and no log, report or
-// config file is a device that a port opens. The same file is known by its device and
-// inode (on Windows its volume serial and file ID), through any symlink or other spelling.
+// devices: one file is never two of the log, the CSV file, the JUnit report and the HTML
+// report, and no log, report or config file is a device that a port opens. The same file is known
+// by its device and inode (on Windows its volume serial and file ID), through any symlink or other
+// spelling.
 //
 //   fileUseRefusal - the line that refuses the command line, or empty
 #pragma once

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // rs422test: the bench tool for the RS-422 link of the 7K2T controller.
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -16,6 +15,7 @@
 #include "platform/port_settings.hpp"
 #include "platform/posix/batch_signals.hpp"
 #include "platform/posix/local_time_now.hpp"
+#include "platform/posix/locale_codeset.hpp"
 #include "platform/posix/posix_serial_port.hpp"
 #include "platform/posix/serial_device_list.hpp"
 #include "platform/posix/standard_streams.hpp"
@@ -30,10 +30,9 @@ std::optional<std::string> environmentVariable(const std::string& name) {
   return std::string(value);
 }
 
-bool localeIsUtf8() {
+bool blockGlyphsShow() {
   std::setlocale(LC_CTYPE, "");  // the character type only: numbers keep their decimal point
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  return rs422::localeIsUtf8();
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ int main(int argc, char** argv) {
   system.installBatchSignals = installBatchSignals;
   system.batchStopSignal = batchStopSignal;
   system.errorIsTerminal = isatty(STDERR_FILENO) == 1;
-  system.blockGlyphs = localeIsUtf8;
+  system.blockGlyphs = blockGlyphsShow;
   system.out = [](std::string_view text) { return writeStandard(stdout, text); };
   system.err = [](std::string_view text) { writeStandard(stderr, text); };
   return runProgram(std::vector<std::string>(argv + 1, argv + argc), system);

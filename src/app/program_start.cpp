@@ -7,14 +7,20 @@
 
 #include "app/command_line.hpp"
 #include "app/file_uses.hpp"
-#include "app/tool_run.hpp"
+#include "app/form_run.hpp"
 #include "batch/report_file.hpp"
+#include "log/csv_log.hpp"
 #include "log/json_lines_log.hpp"
 #include "log/log_file.hpp"
+#include "log/whole_file.hpp"
 #include "platform/shown_text.hpp"
 #include "platform/termination.hpp"
 #include "project_version.hpp"
+#include "report/report_builder.hpp"
+#include "report/report_page.hpp"
+#include "report/report_recorder.hpp"
 #include "scan/scan_tool.hpp"
+#include "session/recorder_fan_out.hpp"
 
 namespace rs422 {
 namespace {
@@ -31,12 +37,20 @@ void reportException(const ProgramSystem& system, const std::exception& e) {
   system.err("rs422test: " + shownText(e.what()) + "\n");
 }
 
-// The log of the run, when --log names one; its start waits for the devices.
+// What the run writes as it goes: the log of --log, the CSV file of --csv and the batch
+// run's HTML report of --report, all told every event at once; their start waits for the
+// devices.
 struct RunLog {
   std::unique_ptr<LogFile> file;
   std::optional<JsonLinesLog> log;
+  std::unique_ptr<WholeFile> csvFile;
+  std::optional<CsvLog> csv;
+  std::unique_ptr<ReportFile> reportFile;
+  ReportBuilder reportBuilder;
+  std::optional<ReportRecorder> report;
+  RecorderFanOut all;
 
-  JsonLinesLog* get() { return log ? &*log : nullptr; }
+  EventRecorder* get() { return all.empty() ? nullptr : &all; }
 };
 
 class Run {
@@ -51,6 +65,7 @@ class Run {
   std::optional<std::string> openLog();
   void logStart();
   void logEnd(int status);
+  int finishOutputs(int status, bool failsTheRun);
   int runForm();
   int runBatchMode();
   int runScanMode();
@@ -86,23 +101,71 @@ std::optional<int> Run::printedAndDone() const {
   return 0;
 }
 
-// The reason when the log named cannot be opened.
+// The option and the reason when a file named cannot be opened.
 std::optional<std::string> Run::openLog() {
-  if (!commandLine_.logPath) return std::nullopt;
   std::string error;
-  log_.file = LogFile::open(*commandLine_.logPath, error);
-  if (!log_.file) return error;
-  log_.log.emplace(
-      [file = log_.file.get()](std::string_view line) { return file->writeLine(line); },
-      system_.localTimeNow);
+  if (commandLine_.logPath) {
+    log_.file = LogFile::open(*commandLine_.logPath, error);
+    if (!log_.file) return "--log " + error;
+    log_.log.emplace(
+        [file = log_.file.get()](std::string_view line) { return file->writeLine(line); },
+        system_.localTimeNow);
+    log_.all.add(*log_.log);
+  }
+  if (commandLine_.csvPath) {
+    log_.csvFile = WholeFile::create(*commandLine_.csvPath, error);
+    if (!log_.csvFile) return "--csv " + error;
+    log_.csv.emplace(
+        [file = log_.csvFile.get()](std::string_view text) { return file->write(text); },
+        system_.localTimeNow);
+    log_.csv->writeHeader();
+    log_.all.add(*log_.csv);
+  }
+  const std::optional<std::string>& reportPath = commandLine_.batch.reportPath;
+  if (reportPath && commandLine_.action == ProgramAction::runBatch) {
+    log_.reportFile = ReportFile::create(*reportPath, error);
+    if (!log_.reportFile) return "--report " + error;
+    log_.report.emplace(log_.reportBuilder, system_.localTimeNow,
+                        commandLine_.logPath ? *commandLine_.logPath : "rs422test --batch");
+    log_.all.add(*log_.report);
+  }
   return std::nullopt;
 }
 
 void Run::logStart() {
-  if (!log_.log) return;
   SessionState startValues;
   startSession(commandLine_.settings, startValues);
-  log_.log->started(kProjectVersion, startValues, devices_);
+  if (log_.log) log_.log->started(kProjectVersion, startValues, devices_);
+  if (log_.report) log_.report->started(kProjectVersion, startValues, devices_);
+}
+
+// The CSV file and the report made whole; one that cannot be is said on standard error and,
+// where `failsTheRun`, turns a passing status into 1, as a JUnit report that cannot be
+// written does. Then the log's end.
+int Run::finishOutputs(int status, bool failsTheRun) {
+  const std::optional<int> signal = status > 128 ? std::optional<int>(status - 128) : std::nullopt;
+  std::vector<std::string> troubles;
+  if (log_.csvFile) {
+    if (std::optional<std::string> trouble = log_.csvFile->finish()) {
+      troubles.push_back("--csv " + *trouble);
+    }
+  }
+  if (log_.report) {
+    log_.report->ended(status, signal);
+    ReportSources sources;
+    sources.logs = {commandLine_.logPath ? *commandLine_.logPath : "rs422test --batch"};
+    sources.generator = versionLine();
+    if (std::optional<std::string> trouble =
+            log_.reportFile->write(reportPage(log_.reportBuilder.finish(), sources))) {
+      troubles.push_back("--report " + *trouble);
+    }
+  }
+  for (const std::string& trouble : troubles) {
+    system_.err(shownText("rs422test: " + trouble) + "\n");
+  }
+  if (!troubles.empty() && failsTheRun && status == 0) status = kTroubleStatus;
+  logEnd(status);
+  return status;
 }
 
 void Run::logEnd(int status) {
@@ -119,8 +182,7 @@ int Run::start() {
   if (const std::string refusal = fileUseRefusal(commandLine_, devices_); !refusal.empty()) {
     return usageError(system_, refusal);
   }
-  if (const std::optional<std::string> error = openLog())
-    return usageError(system_, "--log " + *error);
+  if (const std::optional<std::string> error = openLog()) return usageError(system_, *error);
   switch (commandLine_.action) {
     case ProgramAction::runBatch:
       return runBatchMode();
@@ -145,14 +207,13 @@ int Run::runForm() {
   logStart();
   int status = 0;
   try {
-    status =
-        runTool({console, *terminal, port, clock, *terminal}, {commandLine_.settings, log_.get()});
+    status = rs422::runForm({console, *terminal, port, clock, *terminal},
+                            {commandLine_.settings, log_.get()});
   } catch (const std::exception& e) {
     port.closePort();
     terminal->restore();
     reportException(system_, e);
-    logEnd(kTroubleStatus);
-    return kTroubleStatus;
+    return finishOutputs(kTroubleStatus, false);
   }
   port.closePort();
   if (status == 0) {
@@ -160,8 +221,7 @@ int Run::runForm() {
   } else {
     terminal->restore();
   }
-  logEnd(status);
-  return status;
+  return finishOutputs(status, false);
 }
 
 // --batch: the exchanges without the form, on the same port and clock.
@@ -188,7 +248,7 @@ int Run::runBatchMode() {
     streams.writeReport = [&report](std::string_view text) { return report->write(text); };
   }
   NullRecorder noRecorder;
-  EventRecorder& recorder = log_.log ? static_cast<EventRecorder&>(*log_.log) : noRecorder;
+  EventRecorder& recorder = log_.get() != nullptr ? *log_.get() : noRecorder;
   int status = kTroubleStatus;
   try {
     status = runBatchTool({port, clock}, {commandLine_.settings, devices_, job}, streams, recorder);
@@ -196,7 +256,7 @@ int Run::runBatchMode() {
     reportException(system_, e);
   }
   port.closePort();
-  logEnd(status);
+  status = finishOutputs(status, true);
   if (log_.log) {
     // Only the end line can have stopped the log here: the run took every earlier notice.
     if (const std::string notice = log_.log->takeNotice(); !notice.empty()) {

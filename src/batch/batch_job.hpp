@@ -26,6 +26,7 @@ struct BatchJob {
   bool json = false;   // the summary as one JSON object
   bool quiet = false;  // no progress line
   std::optional<std::string> junitPath;
+  std::optional<std::string> reportPath;  // the run's HTML report
 };
 
 inline constexpr int kBatchPassed = 0;         // the pass rate reached its minimum

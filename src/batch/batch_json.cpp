@@ -37,15 +37,6 @@ std::vector<JsonObject> histogramObjects(const ResponseStatistics& responses) {
   return rows;
 }
 
-JsonObject failureObject(const PlatformFailure& failure) {
-  JsonObject object;
-  object.integer("number", failure.number())
-      .text("name", failureEvent(failure).words)
-      .text("device", failure.device())
-      .text("reason", failure.reason());
-  return object;
-}
-
 }  // namespace
 
 std::string summaryJson(const BatchReport& r) {

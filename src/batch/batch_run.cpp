@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_run.hpp"
 
-#include "link/exchange_record.hpp"
+#include "link/exchange_event.hpp"
 #include "link/on_line.hpp"
 #include "platform/termination.hpp"
 #include "session/failure_words.hpp"

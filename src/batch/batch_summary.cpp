@@ -6,6 +6,7 @@
 #include "batch/response_histogram.hpp"
 #include "log/shown_bytes.hpp"
 #include "platform/shown_text.hpp"
+#include "protocol/message_framing.hpp"
 #include "protocol/reply_interpretation.hpp"
 
 namespace rs422 {
@@ -49,9 +50,9 @@ std::string headline(const BatchReport& r) {
 
 std::string settingsLines(const BatchReport& r) {
   const SessionState& s = r.session;
-  const std::string settings = std::string(s.protocolNumber == 1 ? "ASCII" : "Alt.C.") +
-                               ", block check " + (s.blockCheckOn != 0 ? "on" : "off") +
-                               ", address " + shownBytes(s.addressText) + ", " + commandWords(s);
+  const std::string settings = std::string(protocolName(s.protocolNumber)) + ", block check " +
+                               (s.blockCheckOn != 0 ? "on" : "off") + ", address " +
+                               shownBytes(s.addressText) + ", " + commandWords(s);
   return line("Port:", r.portSettings + " on " + shownText(r.device)) +
          line("Settings:", settings) + line("Expected reply:", shownBytes(s.expectedReply));
 }

@@ -9,6 +9,7 @@
 #include "link/on_line.hpp"
 #include "log/iso_time.hpp"
 #include "log/shown_bytes.hpp"
+#include "platform/port_settings.hpp"
 #include "platform/shown_text.hpp"
 #include "protocol/message_framing.hpp"
 
@@ -21,11 +22,6 @@ std::string timestampOf(const LocalTime& t) {
   const std::string full = isoTime(t);
   const std::size_t fraction = full.find('.');
   return full.substr(0, fraction) + full.substr(fraction + 7);
-}
-
-std::string deviceOf(const SessionState& s, const std::array<std::string, 4>& devices) {
-  const char n = s.portDevice.empty() ? '1' : s.portDevice.back();
-  return n >= '1' && n <= '4' ? devices[static_cast<std::size_t>(n - '1')] : std::string();
 }
 
 int statusOf(const BatchEnding& ending, const ExchangeTally& tally,
@@ -101,7 +97,7 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
 
   BatchReport report{session,
                      portSettingsText(session),
-                     deviceOf(session, request.devices),
+                     deviceOfPort(request.devices, session.portDevice),
                      request.job.count,
                      tally,
                      ending,

@@ -7,6 +7,7 @@
 
 #include "batch/batch_summary.hpp"
 #include "batch/xml_text.hpp"
+#include "protocol/message_framing.hpp"
 
 namespace rs422 {
 
@@ -21,7 +22,7 @@ std::vector<Property> properties(const BatchReport& r) {
       {"outcome", std::string(endingName(r.ending.end))},
       {"port", r.portSettings},
       {"device", r.device},
-      {"protocol", s.protocolNumber == 1 ? "ASCII" : "Alt.C."},
+      {"protocol", std::string(protocolName(s.protocolNumber))},
       {"block_check", s.blockCheckOn != 0 ? "on" : "off"},
       {"address", s.addressText},
       {"command", commandWords(s)},

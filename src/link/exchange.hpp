@@ -24,7 +24,7 @@
 // reply nor a pass. A reply later than the limit plus the grace can still be taken for the
 // next exchange's. The verdict is judgeReply (link/verdict.hpp); the counts of a run of
 // exchanges are an ExchangeTally (link/exchange_tally.hpp), and the log's event of an
-// exchange is exchangeEvent (link/exchange_record.hpp).
+// exchange is exchangeEvent (link/exchange_event.hpp).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "log/iso_time.hpp"
 #include "log/json_parts.hpp"
 #include "log/json_text.hpp"
+#include "platform/port_settings.hpp"
 
 namespace rs422 {
 
@@ -58,8 +59,7 @@ void JsonLinesLog::write(const JsonObject& record) {
 }
 
 std::string JsonLinesLog::deviceOf(std::string_view portSettings) const {
-  if (portSettings.size() < 4 || portSettings[3] < '1' || portSettings[3] > '4') return {};
-  return devices_[static_cast<std::size_t>(portSettings[3] - '1')];
+  return deviceOfPort(devices_, portSettings.substr(0, portSettings.find(':')));
 }
 
 void JsonLinesLog::started(std::string_view version, const SessionState& settings,

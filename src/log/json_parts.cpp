@@ -2,6 +2,8 @@
 #include "log/json_parts.hpp"
 
 #include "log/json_text.hpp"
+#include "protocol/message_framing.hpp"
+#include "session/failure_words.hpp"
 
 namespace rs422 {
 
@@ -18,7 +20,7 @@ JsonObject settingsObject(const SessionState& s) {
       .text("baud", s.baudText)
       .text("parity", s.parityLetter)
       .text("data_bits", s.dataBitsText)
-      .text("protocol", s.protocolNumber == 1 ? "ASCII" : "Alt.C.")
+      .text("protocol", protocolName(s.protocolNumber))
       .text("block_check", s.blockCheckOn == 0 ? "off" : "on")
       .text("address", s.addressText)
       .text("command", s.commandLetter)
@@ -43,6 +45,15 @@ JsonObject responseObject(const ResponseSummary& r) {
       .integer("p99", r.percentile99)
       .integer("max", r.maximum);
   return times;
+}
+
+JsonObject failureObject(const PlatformFailure& failure) {
+  JsonObject object;
+  object.integer("number", failure.number())
+      .text("name", failureEvent(failure).words)
+      .text("device", failure.device())
+      .text("reason", failure.reason());
+  return object;
 }
 
 }  // namespace rs422

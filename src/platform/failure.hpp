@@ -2,7 +2,6 @@
 // Numbered failure conditions of the platform operations.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -13,33 +12,16 @@ namespace rs422 {
 enum class Failure : std::int16_t {
   deviceTimeout = 24,      // data set ready not on in time
   deviceFault = 25,        // the device went away or failed (read or write error)
-  badFileNumber = 52,      // an operation on a closed port
-  fileAlreadyOpen = 55,    // open while open, or the device is held by another program
+  portNotOpen = 52,        // an operation on a closed port
+  portInUse = 55,          // open while open, or the device is held by another program
   deviceIoError = 57,      // framing error, overrun or break since the last read
-  badFileName = 64,        // name, rate or option not accepted
+  badPortSettings = 64,    // name, rate or option not accepted
   deviceUnavailable = 68,  // no device behind the name
   bufferOverflow = 69,     // received bytes lost to a full receive queue
   permissionDenied = 70,   // the device may not be opened by this user
 };
 
-struct FailureName {
-  Failure failure;
-  std::string_view name;
-};
-
-inline constexpr std::array kFailureNames{
-    FailureName{Failure::deviceTimeout, "Device timeout"},
-    FailureName{Failure::deviceFault, "Device fault"},
-    FailureName{Failure::badFileNumber, "Bad file number"},
-    FailureName{Failure::fileAlreadyOpen, "File already open"},
-    FailureName{Failure::deviceIoError, "Device I/O error"},
-    FailureName{Failure::badFileName, "Bad file name"},
-    FailureName{Failure::deviceUnavailable, "Device unavailable"},
-    FailureName{Failure::bufferOverflow, "Communication buffer overflow"},
-    FailureName{Failure::permissionDenied, "Permission denied"},
-};
-static_assert(kFailureNames.size() == 9, "one name for every Failure");
-
+// The failure in words; a switch over every Failure, so that -Wswitch names one left out.
 std::string_view failureName(Failure failure);
 
 // Raised by a platform operation; handed to the one installed handler. The detail reads

@@ -18,7 +18,7 @@ constexpr std::array kAcceptedRates{50,   75,   110,  134,  150,   200,   300,  
                                     1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 [[noreturn]] void reject(const std::string& text, std::string_view what) {
-  throw PlatformFailure(Failure::badFileName, "\"" + text + "\": " + std::string(what));
+  throw PlatformFailure(Failure::badPortSettings, "\"" + text + "\": " + std::string(what));
 }
 
 std::string upperCase(std::string_view text) {
@@ -50,14 +50,25 @@ int decimalValue(const std::string& item) {
 }
 
 int portNumberOf(const std::string& text, std::string_view name) {
+  const int number = comNumberOf(name);
+  if (number == 0) reject(text, "no such port name");
+  return number;
+}
+
+}  // namespace
+
+int comNumberOf(std::string_view name) {
   const std::string upper = upperCase(name);
   if (upper.size() == 4 && upper.starts_with("COM") && upper[3] >= '1' && upper[3] <= '4') {
     return upper[3] - '0';
   }
-  reject(text, "no such port name");
+  return 0;
 }
 
-}  // namespace
+std::string deviceOfPort(const std::array<std::string, 4>& devices, std::string_view name) {
+  const int number = comNumberOf(name);
+  return number == 0 ? std::string() : devices[static_cast<std::size_t>(number - 1)];
+}
 
 PortSettings parsePortSettings(const std::string& text) {
   const std::size_t colon = text.find(':');

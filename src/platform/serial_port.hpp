@@ -3,7 +3,8 @@
 // Every failure is a PlatformFailure with its number.
 //
 //   openPort       - opens "COM1:9600,N,8,1,RS,LF": device, rate, parity, data bits, stop bit
-//   sendText       - queues every byte; a line feed follows every carriage return
+//   sendText       - queues every byte; with LF in the settings a line feed follows every
+//                    carriage return
 //   portHasData    - true when a received byte waits in the queue
 //   bytesWaiting   - the number of received bytes waiting
 //   readBytes      - the next `count` bytes, in order of arrival, taken from the queue
@@ -11,7 +12,7 @@
 //   isOpen         - whether the port is open
 //   waitForData    - sleeps until a byte waits or `seconds` pass; returns at once if one waits
 //   pollDescriptor - a descriptor that turns readable when the device has bytes; -1 if closed
-//   service        - moves what the device holds into the receive queue (an idle wake-up)
+//   pullReceived   - moves what the device holds into the receive queue (an idle wake-up)
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,7 @@ class SerialPort {
   virtual bool isOpen() const = 0;
   virtual void waitForData(double seconds) = 0;
   virtual int pollDescriptor() const = 0;
-  virtual void service() = 0;
+  virtual void pullReceived() = 0;
 };
 
 }  // namespace rs422

@@ -41,6 +41,10 @@ BuiltMessage commandMessage(const Framing& f, std::string_view commandLetter,
   return ended(f, std::move(message));
 }
 
+std::string_view protocolName(std::int16_t protocolNumber) {
+  return protocolNumber == 1 ? "ASCII" : "Alt.C.";
+}
+
 std::string expectedReply(std::int16_t protocolNumber, std::string_view address,
                           std::string_view mnemonic, std::string_view expectedData) {
   std::string reply = protocolNumber == 1 ? ":" : "";

@@ -6,6 +6,7 @@
 //   commandMessage  - the marks, the command letter, the mnemonic, "1", for a write "+" and
 //                     the value, and the ending of the protocol
 //   expectedReply   - the reply that the repeated test counts as a pass
+//   protocolName    - "ASCII" for protocol 1, "Alt.C." for the alternative framing
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,7 @@ struct BuiltMessage {
 BuiltMessage initMessage(const Framing& framing, std::string_view address);
 BuiltMessage commandMessage(const Framing& framing, std::string_view commandLetter,
                             std::string_view mnemonic, std::string_view dataValue);
+std::string_view protocolName(std::int16_t protocolNumber);
 std::string expectedReply(std::int16_t protocolNumber, std::string_view address,
                           std::string_view mnemonic, std::string_view expectedData);
 

@@ -3,6 +3,9 @@
 
 #include <utility>
 
+#include "platform/port_settings.hpp"
+#include "protocol/message_framing.hpp"
+
 namespace rs422 {
 
 ReportRecorder::ReportRecorder(ReportBuilder& builder, LocalTimeSource now, std::string source)
@@ -11,10 +14,10 @@ ReportRecorder::ReportRecorder(ReportBuilder& builder, LocalTimeSource now, std:
 void ReportRecorder::started(std::string_view version, const SessionState& s,
                              const std::array<std::string, 4>& devices) {
   devices_ = devices;
-  builder_.sessionStarted(now_(), source_, version,
-                          settingsSummary(s.protocolNumber == 1 ? "ASCII" : "Alt.C.",
-                                          s.blockCheckOn == 0 ? "off" : "on", s.addressText,
-                                          s.commandLetter, s.mnemonic, s.dataValueText));
+  builder_.sessionStarted(
+      now_(), source_, version,
+      settingsSummary(protocolName(s.protocolNumber), s.blockCheckOn == 0 ? "off" : "on",
+                      s.addressText, s.commandLetter, s.mnemonic, s.dataValueText));
 }
 
 void ReportRecorder::ended(int status, std::optional<int> signal) {
@@ -23,11 +26,8 @@ void ReportRecorder::ended(int status, std::optional<int> signal) {
 
 void ReportRecorder::linkChanged(const LinkEvent& event) {
   const std::string_view port = event.portSettings;
-  std::string device;
-  if (port.size() >= 4 && port[3] >= '1' && port[3] <= '4') {
-    device = devices_[static_cast<std::size_t>(port[3] - '1')];
-  }
-  builder_.linkChanged(now_(), event.goingOnLine, event.answered, port, device);
+  builder_.linkChanged(now_(), event.goingOnLine, event.answered, port,
+                       deviceOfPort(devices_, port.substr(0, port.find(':'))));
 }
 
 void ReportRecorder::exchanged(const ExchangeEvent& event) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "protocol/message_framing.hpp"
+
 namespace rs422 {
 
 std::string scanDurationText(double seconds) {
@@ -25,16 +27,15 @@ std::string ScanProgress::after(const ScanOutcome& outcome) {
       plan_.addresses.empty() ? 0 : (outcome.probes - 1) % plan_.addresses.size();
   const LinkSetting& link = plan_.links[std::min(linkIndex, plan_.links.size() - 1)];
   char text[256];
-  std::snprintf(text, sizeof text,
-                "%llu/%llu  %s,%s,%s %s check %s  address %02d  answers %llu  noise %llu  "
-                "%s left at most",
-                static_cast<unsigned long long>(outcome.probes),
-                static_cast<unsigned long long>(planned), link.baudText.c_str(),
-                link.parityLetter.c_str(), link.dataBitsText().c_str(),
-                link.protocolNumber == 1 ? "ASCII" : "Alt.C.", link.blockCheck ? "on" : "off",
-                plan_.addresses[addressIndex], static_cast<unsigned long long>(answers),
-                static_cast<unsigned long long>(outcome.finds.size() - answers),
-                scanDurationText(static_cast<double>(left) * plan_.probeWaitSeconds).c_str());
+  // At most 79 columns: 4752/4752, the longest plan, fits an 80-column terminal.
+  std::snprintf(
+      text, sizeof text, "%llu/%llu  %s,%s,%s %s%s  address %02d  found %llu  noise %llu  %s left",
+      static_cast<unsigned long long>(outcome.probes), static_cast<unsigned long long>(planned),
+      link.baudText.c_str(), link.parityLetter.c_str(), link.dataBitsText().c_str(),
+      std::string(protocolName(link.protocolNumber)).c_str(), link.blockCheck ? " check" : "",
+      plan_.addresses[addressIndex], static_cast<unsigned long long>(answers),
+      static_cast<unsigned long long>(outcome.finds.size() - answers),
+      scanDurationText(static_cast<double>(left) * plan_.probeWaitSeconds).c_str());
   std::string line = text;
   const std::size_t length = line.size();
   line.append(drawnLength_ > length ? drawnLength_ - length : 0, ' ');

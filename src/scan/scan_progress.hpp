@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The progress line of a scan on a terminal: probes done of all, the link setting and the
-// address of the last, the answers and the noise so far, and the longest time left, drawn
-// over itself with a carriage return after every probe.
+// address of the last, the answers and the noise so far, and the time left when nothing
+// more answers, drawn over itself with a carriage return after every probe.
 //
 //   after  - the bytes that draw the line after a probe
 //   erase  - the bytes that blank the line drawn, so that what follows starts on it
@@ -25,7 +25,7 @@ class ScanProgress {
   std::size_t drawnLength_ = 0;
 };
 
-// The longest a scan of `probes` silent probes takes, as "1:39:36".
+// A time of the scan, as "1:39:36".
 std::string scanDurationText(double seconds);
 
 }  // namespace rs422

@@ -6,6 +6,7 @@
 #include "log/json_parts.hpp"
 #include "log/shown_bytes.hpp"
 #include "project_version.hpp"
+#include "protocol/message_framing.hpp"
 #include "session/failure_words.hpp"
 
 namespace rs422 {
@@ -16,10 +17,6 @@ std::string line(std::string_view label, std::string_view value) {
   std::string text(label);
   text.resize(std::max<std::size_t>(text.size() + 1, 19), ' ');
   return text + std::string(value) + "\n";
-}
-
-std::string protocolName(std::int16_t protocolNumber) {
-  return protocolNumber == 1 ? "ASCII" : "Alt.C.";
 }
 
 std::string plural(std::uint64_t count, std::string_view one, std::string_view many) {
@@ -42,7 +39,7 @@ std::string tableRow(const Probe& probe, std::string_view tail) {
   char row[256];
   std::snprintf(row, sizeof row, "  %-7d  %-21s  %-8s  %-11s  %11s  ", probe.address,
                 shownBytes(probe.portSettings).c_str(),
-                protocolName(probe.link.protocolNumber).c_str(),
+                std::string(protocolName(probe.link.protocolNumber)).c_str(),
                 probe.link.blockCheck ? "on" : "off", milliseconds(probe.responseSeconds).c_str());
   return row + shownBytes(probe.reply) + std::string(tail) + "\n";
 }
@@ -66,15 +63,6 @@ std::string probesLine(const ScanReport& r) {
   std::snprintf(text, sizeof text, " in %.1f s, %.3g s each", r.outcome.seconds,
                 static_cast<double>(r.plan.probeWaitSeconds));
   return std::to_string(r.outcome.probes) + " of " + std::to_string(plannedProbes(r.plan)) + text;
-}
-
-JsonObject failureObject(const PlatformFailure& failure) {
-  JsonObject object;
-  object.integer("number", failure.number())
-      .text("name", failureEvent(failure).words)
-      .text("device", failure.device())
-      .text("reason", failure.reason());
-  return object;
 }
 
 JsonObject probeObject(const ScanOutcome& outcome, const Probe& probe) {

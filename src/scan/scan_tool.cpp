@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "log/iso_time.hpp"
+#include "platform/port_settings.hpp"
 #include "platform/shown_text.hpp"
 #include "scan/scan_progress.hpp"
 #include "scan/scan_summary.hpp"
@@ -38,11 +39,6 @@ std::string lengthLine(const ScanPlan& plan) {
          counted(probes, "probe", "probes") + " of " + wait + ", " +
          scanDurationText(static_cast<double>(probes) * plan.probeWaitSeconds) +
          " when none answers\n";
-}
-
-std::string deviceOf(const SessionState& s, const std::array<std::string, 4>& devices) {
-  const char n = s.portDevice.empty() ? '1' : s.portDevice.back();
-  return n >= '1' && n <= '4' ? devices[static_cast<std::size_t>(n - '1')] : std::string();
 }
 
 int statusOf(const ScanOutcome& outcome) {
@@ -86,13 +82,13 @@ int runScanTool(SerialPort& port, Clock& clock, const ScanRequest& request,
   const ScanReport report{plan,
                           outcome,
                           plan.start.portDevice,
-                          deviceOf(plan.start, request.devices),
+                          deviceOfPort(request.devices, plan.start.portDevice),
                           started ? isoTime(*started) : std::string(),
                           statusOf(outcome)};
   if (outcome.end == ScanEnd::linkFailed || outcome.end == ScanEnd::stopped) {
     // A control code would act on the terminal.
     streams.err(shownText("rs422test: " + scanEndingWords(outcome) + " after " +
-                               std::to_string(outcome.probes) + " probes") +
+                          std::to_string(outcome.probes) + " probes") +
                 "\n");
   }
   streams.out(request.job.json ? scanJson(report) + "\n" : scanText(report));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screen/form.hpp"
 
+#include "protocol/message_framing.hpp"
 #include "screen/field_display.hpp"
 #include "screen/message_fields.hpp"
 
@@ -10,10 +11,6 @@ namespace {
 
 constexpr int kNarrowBlank = 13;
 constexpr int kWideBlank = 15;
-
-std::string_view protocolShown(std::int16_t protocolNumber) {
-  return protocolNumber == 1 ? "ASCII" : "Alt.C.";
-}
 
 std::string_view parityShown(const Text& letter) {
   if (letter == "N") return "None";
@@ -61,7 +58,7 @@ void showBaudField(Context& ctx) {
 
 void showProtocolField(Context& ctx) {
   showField(ctx, {5, 20, kNarrowBlank, 24}, {{"   P", true}, {"rotocol  "}},
-            protocolShown(ctx.session.protocolNumber));
+            protocolName(ctx.session.protocolNumber));
 }
 
 void showBlockCheckField(Context& ctx) {

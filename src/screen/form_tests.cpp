@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "link/exchange_record.hpp"
+#include "link/exchange_event.hpp"
 #include "platform/number_text.hpp"
 #include "platform/termination.hpp"
 #include "screen/form.hpp"

@@ -103,7 +103,7 @@ class EventRecorder {
   virtual void exchanged(const ExchangeEvent& event) = 0;
   virtual void failureHandled(const FailureEvent& event) = 0;
   virtual void repeatEnded(const RepeatEndEvent& event) = 0;
-  virtual void lateReplied(const LateEvent&) {}
+  virtual void lateReplied(const LateEvent& event) = 0;
   // Only a scan probes; a recorder of the form's or a batch run's events may ignore it.
   virtual void probed(const ProbeEvent&) {}
   virtual std::string takeNotice() = 0;
@@ -115,6 +115,7 @@ class NullRecorder final : public EventRecorder {
   void exchanged(const ExchangeEvent&) override {}
   void failureHandled(const FailureEvent&) override {}
   void repeatEnded(const RepeatEndEvent&) override {}
+  void lateReplied(const LateEvent&) override {}
   std::string takeNotice() override { return {}; }
 };
 

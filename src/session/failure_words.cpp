@@ -5,11 +5,11 @@ namespace rs422 {
 
 std::string_view standaloneFailureWords(Failure failure) {
   switch (failure) {
-    case Failure::badFileNumber:
+    case Failure::portNotOpen:
       return "RS422 Card is not configured";
-    case Failure::fileAlreadyOpen:
+    case Failure::portInUse:
       return "Com Port is already opened";
-    case Failure::badFileName:
+    case Failure::badPortSettings:
       return "Com Port does not exist";
     case Failure::deviceUnavailable:
       return "Wrong Com Port";

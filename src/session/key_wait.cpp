@@ -7,7 +7,7 @@ void idleUntilInput(Context& ctx) {
   ctx.display.present(ctx.console, true);
   const int portDescriptor = ctx.port.isOpen() ? ctx.port.pollDescriptor() : -1;
   ctx.keyboard.waitForInput(portDescriptor, -1.0);
-  if (ctx.port.isOpen()) guarded(ctx, [&] { ctx.port.service(); });
+  if (ctx.port.isOpen()) guarded(ctx, [&] { ctx.port.pullReceived(); });
 }
 
 std::string waitForKey(Context& ctx) {

@@ -84,6 +84,8 @@ TEST(BatchEndToEnd, TheSampleConfigFileRunsABatch) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("Expected reply:    :01WH7K2T\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Attempts:          25 of 25 in "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("at least the minimum of 95 %"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "") << "the file gives the expected data";
 }
 

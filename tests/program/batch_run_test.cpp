@@ -59,6 +59,7 @@ class ExchangeList final : public EventRecorder {
   void exchanged(const ExchangeEvent& event) override { exchanges.push_back(event); }
   void failureHandled(const FailureEvent& event) override { failures.push_back(event); }
   void repeatEnded(const RepeatEndEvent&) override {}
+  void lateReplied(const LateEvent&) override {}
   std::string takeNotice() override { return {}; }
 };
 

@@ -13,6 +13,7 @@
 
 #include "app/command_line.hpp"
 #include "platform/termination.hpp"
+#include "report/report_tool.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_keyboard.hpp"
 #include "support/fake_port.hpp"
@@ -251,6 +252,116 @@ TEST(ProgramStart, ABatchRunTakesNoTerminalAndEndsAfterItsSignalsAndLog) {
   onTerminal.port.controller = testing::answeringInit(testing::answering(":01WH7K2T"));
   EXPECT_EQ(onTerminal.run({"--batch", "--count", "2", "--expect", "7K2T"}), 0);
   EXPECT_NE(onTerminal.err.find("2/2  pass 2"), std::string::npos) << onTerminal.err;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The part of a page between two marks, for comparing pages.
+std::string between(const std::string& page, const std::string& from, const std::string& to) {
+  const std::size_t start = page.find(from);
+  if (start == std::string::npos) return {};
+  return page.substr(start, page.find(to, start) - start);
+}
+
+TEST(ProgramStart, TheFormsSingleTestsGoToTheCsvFileNumberedInTheSession) {
+  const TemporaryLog csv;
+  FakeSystem system;
+  system.port.controller = testing::answeringInit(testing::answering(":01WH7K2T"));
+  system.keyboard.type("7  x");
+  EXPECT_EQ(system.run({"--csv", csv.path()}), 0) << system.err;
+  EXPECT_EQ(system.err, "");
+  const std::string text = fileText(csv.path());
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every row ends in CR LF:\n" << text;
+    rows.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(rows.size(), 3U) << text;
+  EXPECT_EQ(rows[0],
+            "time,test,attempt,sent_hex,received_hex,response_us,verdict,error_code,"
+            "error_words");
+  EXPECT_EQ(rows[1].rfind("2026-12-22T10:00:00.000000+01:00,single,1,5E 42 52 57 48 31 5E 43 62,"
+                          "3A 30 31 57 48 37 4B 32 54,",
+                          0),
+            0U)
+      << rows[1];
+  EXPECT_NE(rows[2].find(",single,2,"), std::string::npos) << rows[2];
+  EXPECT_FALSE(std::filesystem::exists(csv.path() + ".part"));
+}
+
+TEST(ProgramStart, ABatchRunsOwnReportHasTheFiguresOfTheReportFromItsLog) {
+  const TemporaryLog log;
+  const TemporaryLog csv;
+  const TemporaryLog page;
+  const TemporaryLog fromLog;
+  FakeSystem system;
+  int command = 0;
+  system.port.controller = [&command](const std::string& received) {
+    if (received.rfind("^D", 0) == 0) return std::vector<testing::Arrival>{{0.002, ":01"}};
+    ++command;
+    if (command % 7 == 0) return std::vector<testing::Arrival>{};  // no reply
+    if (command % 11 == 0) return std::vector<testing::Arrival>{{0.004, "?0115"}};
+    return std::vector<testing::Arrival>{{0.001 + 0.0001 * (command % 13), ":01WH7K2T"}};
+  };
+  EXPECT_EQ(system.run({"--batch", "--count", "600", "--expect", "7K2T", "--min-pass-rate", "0",
+                        "--log", log.path(), "--csv", csv.path(), "--report", page.path()}),
+            0)
+      << system.err;
+  EXPECT_EQ(system.err, "");
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(runReportTool({log.path(), "-o", fromLog.path()}, out, err), 0) << err.str();
+  const std::string own = fileText(page.path());
+  const std::string read = fileText(fromLog.path());
+  const std::string figures = between(own, "<table class=\"figures\">", "</table>");
+  ASSERT_NE(figures.find("<th>Attempts</th><td>600</td>"), std::string::npos) << figures;
+  EXPECT_EQ(figures, between(read, "<table class=\"figures\">", "</table>"));
+  const std::string plots = between(own, "id=\"report-data\">", "</script>");
+  ASSERT_FALSE(plots.empty());
+  EXPECT_EQ(plots, between(read, "id=\"report-data\">", "</script>"));
+  EXPECT_EQ(between(own, "<table class=\"errors\">", "</table>"),
+            between(read, "<table class=\"errors\">", "</table>"));
+
+  const std::string rows = fileText(csv.path());
+  std::size_t lines = 0;
+  for (std::size_t at = rows.find("\r\n"); at != std::string::npos;
+       at = rows.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 601U) << "the header and a row for every attempt";
+  EXPECT_NE(rows.find(",batch,600,"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(page.path() + ".part"));
+}
+
+TEST(ProgramStart, TheReportAndTheCsvFileAreRefusedBeforeAnythingIsMade) {
+  const TemporaryLog log;
+  const std::string missing = "/nonexistent/dir/out";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--report", "r.html"}, "rs422test: --report: only with --batch (see --help)\n"},
+      {{"--batch", "--csv", log.path(), "--log", log.path()},
+       "rs422test: --log " + log.path() + " and --csv " + log.path() +
+           ": the same file (see --help)\n"},
+      {{"--batch", "--junit", "a/../r.xml", "--report", "r.xml"},
+       "rs422test: --junit a/../r.xml and --report r.xml: the same file (see --help)\n"},
+      {{"--scan", "--csv", "x.csv"}, "rs422test: --csv: not with --scan (see --help)\n"},
+      {{"--batch", "--report", missing + ".html"},
+       "rs422test: --report " + missing + ".html: No such file or directory (see --help)\n"},
+      {{"--csv", missing + ".csv"},
+       "rs422test: --csv " + missing + ".csv: No such file or directory (see --help)\n"},
+  };
+  for (const auto& [arguments, err] : cases) {
+    FakeSystem system;
+    EXPECT_EQ(system.run(arguments), 2) << err;
+    EXPECT_EQ(system.err, err);
+    EXPECT_TRUE(system.made.empty()) << err;
+  }
 }
 
 }  // namespace

@@ -37,10 +37,10 @@ TEST(Recovery, ATimeoutWhileGoingOnLineReportsOverTheFormAndRestartsOffLine) {
 
 TEST(Recovery, NamedFailuresClearTheScreenAndShowTheirWords) {
   const std::pair<Failure, std::string> cases[] = {
-      {Failure::badFileName, "Com Port does not exist"},
+      {Failure::badPortSettings, "Com Port does not exist"},
       {Failure::deviceUnavailable, "Wrong Com Port"},
-      {Failure::fileAlreadyOpen, "Com Port is already opened"},
-      {Failure::badFileNumber, "RS422 Card is not configured"},
+      {Failure::portInUse, "Com Port is already opened"},
+      {Failure::portNotOpen, "RS422 Card is not configured"},
   };
   for (const auto& [failure, words] : cases) {
     Program p;
@@ -202,11 +202,11 @@ TEST(Recovery, AClearedScreenShowsTheDeviceAndTheSystemsReasonOnRow22) {
   } cases[] = {
       {Failure::deviceUnavailable, "/dev/ttyUSB0", "No such file or directory",
        "/dev/ttyUSB0: No such file or directory", "Wrong Com Port"},
-      {Failure::fileAlreadyOpen, "/dev/ttyS0", "held by another program",
+      {Failure::portInUse, "/dev/ttyS0", "held by another program",
        "/dev/ttyS0: held by another program", "Com Port is already opened"},
-      {Failure::badFileName, "/dev/ttyS3", "Invalid argument", "/dev/ttyS3: Invalid argument",
+      {Failure::badPortSettings, "/dev/ttyS3", "Invalid argument", "/dev/ttyS3: Invalid argument",
        "Com Port does not exist"},
-      {Failure::badFileNumber, "", "the port is not open", "the port is not open",
+      {Failure::portNotOpen, "", "the port is not open", "the port is not open",
        "RS422 Card is not configured"},
       {Failure::permissionDenied, "/dev/ttyS1", "Permission denied",
        "/dev/ttyS1: Permission denied", " 70 Permission denied: /dev/ttyS1: Permission denied"},

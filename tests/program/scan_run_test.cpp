@@ -253,6 +253,48 @@ TEST(Scan, ASignalEndsItAfterTheProbeInFlight) {
   EXPECT_NE(p.err.find("rs422test: stopped by signal 15 after 3 probes\n"), std::string::npos);
 }
 
+// On a terminal: the line redrawn over itself after every probe, blanked at the end.
+TEST(Scan, TheProgressLineRedrawsOverItselfOnATerminalOnly) {
+  // The longest plan's line fits 80 columns.
+  {
+    ScanProgram longest;
+    longest.progress = true;
+    EXPECT_EQ(longest.run({"--scan-links", "--addresses", "1-99", "--probe-wait", "0.01"}), 1);
+    std::size_t widest = 0;
+    for (std::size_t at = 0; (at = longest.err.find('\r', at)) != std::string::npos; ++at) {
+      const std::size_t end = longest.err.find('\r', at + 1);
+      widest = std::max(widest, (end == std::string::npos ? longest.err.size() : end) - at - 1);
+    }
+    EXPECT_LE(widest, 79U);
+  }
+  for (const bool terminal : {true, false}) {
+    ScanProgram p;
+    p.progress = terminal;
+    p.port.controller = [](const std::string& message) {
+      if (addressOf(message) != "02") return std::vector<Arrival>{};
+      return std::vector<Arrival>{{0.01, ":02"}};
+    };
+    EXPECT_EQ(p.run({"--addresses", "1-3", "--scan-links"}), 0);
+    const std::string err = p.err.substr(p.err.find('\n') + 1);  // after the plan's line
+    if (!terminal) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    EXPECT_EQ(err.rfind("\r1/144  9600,N,8 ASCII  address 01  found 0  noise 0  0:01:12 left", 0),
+              0U)
+        << err;
+    EXPECT_NE(err.find("\r2/144  9600,N,8 ASCII  address 02  found 1  noise 0  "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("\r144/144  1200,O,7 Alt.C. check  address 03  found 12  noise 36  0:00:00 "
+                       "left"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.back(), '\r');
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+  }
+}
+
 TEST(Scan, EveryProbeIsLogged) {
   ScanProgram p;
   std::vector<std::string> lines;

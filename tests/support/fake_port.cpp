@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "platform/receive_queue.hpp"
+#include "platform/port_settings.hpp"
 
 namespace rs422::testing {
 
 void FakePort::requireOpen() const {
-  if (!open_) throw PlatformFailure(Failure::badFileNumber, "port not open");
+  if (!open_) throw PlatformFailure(Failure::portNotOpen, "port not open");
 }
 
 PlatformFailure FakePort::scripted(Failure failure, std::string detail) const {
@@ -18,8 +18,13 @@ PlatformFailure FakePort::scripted(Failure failure, std::string detail) const {
 
 void FakePort::openPort(const std::string& settings) {
   openedWith.push_back(settings);
-  if (open_) throw PlatformFailure(Failure::fileAlreadyOpen, "");
+  if (open_) throw PlatformFailure(Failure::portInUse, "");
   if (openFailure) throw scripted(*openFailure, "");
+  try {
+    lineFeedAfterReturn_ = parsePortSettings(settings).lineFeedAfterReturn;
+  } catch (const PlatformFailure&) {
+    lineFeedAfterReturn_ = true;  // the fake opens any settings
+  }
   open_ = true;
 }
 
@@ -29,7 +34,7 @@ void FakePort::sendText(const std::string& text) {
   std::string wire;
   for (char c : text) {
     wire += c;
-    if (c == '\r') wire += '\n';
+    if (c == '\r' && lineFeedAfterReturn_) wire += '\n';
   }
   if (recordSent) sent.push_back(wire);
   if (!controller) return;
@@ -45,15 +50,7 @@ void FakePort::inject(double delay, std::string bytes) {
 void FakePort::deliver() {
   if (serviceFailure) throw scripted(*serviceFailure, "device gone");
   while (!due_.empty() && due_.front().at <= clock_.now()) {
-    if (open_) {
-      for (char c : due_.front().bytes) {
-        if (queue_.size() < static_cast<std::size_t>(kReceiveQueueBytes)) {
-          queue_ += c;
-        } else {
-          ++lost_;
-        }
-      }
-    }
+    if (open_) receiveQueue().push(due_.front().bytes);
     due_.erase(due_.begin());
   }
 }
@@ -63,54 +60,32 @@ std::optional<double> FakePort::nextArrival() const {
   return due_.front().at;
 }
 
-bool FakePort::portHasData() {
-  requireOpen();
-  deliver();
-  return !queue_.empty();
-}
-
-std::int32_t FakePort::bytesWaiting() {
-  requireOpen();
-  deliver();
-  return static_cast<std::int32_t>(queue_.size());
-}
-
-std::string FakePort::readBytes(std::int32_t count) {
-  requireOpen();
-  deliver();
+void FakePort::reportReceiveErrors() {
   if (pendingIoErrors > 0) {
     --pendingIoErrors;
     throw PlatformFailure(Failure::deviceIoError, "framing error");
   }
-  if (lost_ > 0) {
-    // As the real port: what waits is discarded with the bytes that were lost.
-    const std::string text = lossText(lost_, queue_.size());
-    lost_ = 0;
-    queue_.clear();
-    throw PlatformFailure(Failure::bufferOverflow, text);
-  }
-  const auto n = std::min(static_cast<std::size_t>(count), queue_.size());
-  std::string bytes = queue_.substr(0, n);
-  queue_.erase(0, n);
-  return bytes;
 }
 
 void FakePort::closePort() {
   if (!open_) return;
   open_ = false;
   ++closeCount;
-  queue_.clear();
-  lost_ = 0;
+  receiveQueue().clear();
 }
 
-void FakePort::waitForData(double seconds) {
-  requireOpen();
-  deliver();
-  if (!queue_.empty()) return;
+void FakePort::awaitQueued(std::size_t bytes, double seconds) {
   const double until = clock_.now() + seconds;
-  const auto next = nextArrival();
-  clock_.advanceTo(next && *next < until ? *next : until);
-  deliver();
+  while (receiveQueue().count() < bytes) {
+    const auto next = nextArrival();
+    if (!next || *next >= until) {
+      clock_.advanceTo(until);
+      deliver();
+      return;
+    }
+    clock_.advanceTo(*next);
+    deliver();
+  }
 }
 
 }  // namespace rs422::testing

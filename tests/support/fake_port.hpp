@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial_port.hpp"
+#include "platform/queued_serial_port.hpp"
 #include "support/fake_clock.hpp"
 
 namespace rs422::testing {
@@ -21,20 +21,15 @@ struct Arrival {
 // What the controller sends back for each message it receives.
 using Controller = std::function<std::vector<Arrival>(const std::string& received)>;
 
-class FakePort final : public SerialPort {
+class FakePort final : public QueuedSerialPort {
  public:
   explicit FakePort(FakeClock& clock) : clock_(clock) {}
 
   void openPort(const std::string& settings) override;
   void sendText(const std::string& text) override;
-  bool portHasData() override;
-  std::int32_t bytesWaiting() override;
-  std::string readBytes(std::int32_t count) override;
   void closePort() override;
   bool isOpen() const override { return open_; }
-  void waitForData(double seconds) override;
   int pollDescriptor() const override { return open_ ? 3 : -1; }
-  void service() override { deliver(); }
 
   // Script.
   Controller controller;
@@ -61,15 +56,22 @@ class FakePort final : public SerialPort {
     double at;
     std::string bytes;
   };
+  // The device's side: the scripted arrivals that are due go into the queue; a wait moves
+  // the fake clock on to the next arrival. A read takes only what is there.
+  void requireOpen() const override;
+  void drainDevice() override { deliver(); }
+  void reportReceiveErrors() override;
+  void awaitQueued(std::size_t bytes, double seconds) override;
+  double restOfReadSeconds() const override { return 0.0; }
+  std::string deviceName() const override { return {}; }
+
   void deliver();
-  void requireOpen() const;
   PlatformFailure scripted(Failure failure, std::string detail) const;
 
   FakeClock& clock_;
   bool open_ = false;
+  bool lineFeedAfterReturn_ = true;  // the LF option of the settings opened
   std::vector<Timed> due_;
-  std::string queue_;
-  std::size_t lost_ = 0;
 };
 
 }  // namespace rs422::testing

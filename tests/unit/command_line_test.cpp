@@ -342,7 +342,14 @@ TEST(CommandLine, AConfigFileSetsWhatTheCommandLineLeavesAndNamesTheLineItRefuse
       {"baud = 9601\n", {"--baud", "1200"}, ""},
       // A file shared with the form may hold its mode; a batch run takes the rest.
       {"mode = repeat\nbaud = 1200\n", {"--batch"}, ""},
-      {"count = 5\n", {"--batch"}, "1: count: no such setting"},
+      {"count = 0\n", {"--batch"}, "1: count 0: not a whole number from 1 to 9223372036854775807"},
+      {"min-pass-rate = 101\n",
+       {"--batch"},
+       "1: min-pass-rate 101: not a number from 0 to 100 with at most 6 decimals"},
+      {"\njson = maybe\n", {"--batch"}, "2: json maybe: not true or false"},
+      {"init-tries = 0\n", {"--batch"}, "1: init-tries 0: not a whole number from 1 to 1000"},
+      {"junit =\n", {"--batch"}, "1: junit: wants a file name"},
+      {"batch = true\n", {}, "1: batch: no such setting"},
   };
   for (const auto& c : refused) {
     const TemporaryFile file(c.text);
@@ -351,6 +358,66 @@ TEST(CommandLine, AConfigFileSetsWhatTheCommandLineLeavesAndNamesTheLineItRefuse
     const std::string want = c.error.empty() ? "" : "--config " + file.path() + ":" + c.error;
     EXPECT_EQ(parseCommandLine(arguments).error, want) << c.text;
   }
+}
+
+TEST(CommandLine, TheReportAndTheCsvFileComeFromTheConfigFileToo) {
+  const TemporaryFile file("report = run.html\ncsv = run.csv\n");
+  const ParsedCommandLine batch = parseCommandLine({"--batch", "--config", file.path()});
+  ASSERT_EQ(batch.error, "");
+  EXPECT_EQ(batch.commandLine.batch.reportPath, "run.html");
+  EXPECT_EQ(batch.commandLine.csvPath, "run.csv");
+  const ParsedCommandLine form = parseCommandLine({"--config", file.path(), "--csv", "other.csv"});
+  ASSERT_EQ(form.error, "");
+  EXPECT_EQ(form.commandLine.csvPath, "other.csv");
+  EXPECT_FALSE(form.commandLine.batch.reportPath);
+  const ParsedCommandLine scan = parseCommandLine({"--scan", "--config", file.path()});
+  ASSERT_EQ(scan.error, "");
+  EXPECT_FALSE(scan.commandLine.csvPath);
+  EXPECT_EQ(parseCommandLine({"--scan", "--csv", "x.csv"}).error, "--csv: not with --scan");
+  EXPECT_EQ(parseCommandLine({"--batch", "--report", ""}).error, "--report: wants a file name");
+}
+
+// A production line keeps its whole test in one file: the batch values come from it, the
+// command line wins over it, and the form and a scan leave what they do not take.
+TEST(CommandLine, ABatchRunTakesItsValuesFromTheConfigFile) {
+  const TemporaryFile file(
+      "count = 250\n"
+      "min-pass-rate = 99.5\n"
+      "junit = report.xml\n"
+      "json = true\n"
+      "quiet = yes\n"
+      "init-tries = 5\n");
+  const ParsedCommandLine batch = parseCommandLine({"--batch", "--config", file.path()});
+  ASSERT_EQ(batch.error, "");
+  const BatchJob& job = batch.commandLine.batch;
+  EXPECT_EQ(batch.commandLine.action, ProgramAction::runBatch);
+  EXPECT_EQ(job.count, 250U);
+  EXPECT_EQ(job.minimum.text, "99.5");
+  EXPECT_EQ(job.junitPath, "report.xml");
+  EXPECT_TRUE(job.json);
+  EXPECT_TRUE(job.quiet);
+  EXPECT_EQ(job.initTries, 5);
+
+  const ParsedCommandLine wins =
+      parseCommandLine({"--batch", "--config", file.path(), "--count", "3", "--init-tries", "1"});
+  ASSERT_EQ(wins.error, "");
+  EXPECT_EQ(wins.commandLine.batch.count, 3U);
+  EXPECT_EQ(wins.commandLine.batch.initTries, 1);
+
+  const ParsedCommandLine form = parseCommandLine({"--config", file.path()});
+  EXPECT_EQ(form.error, "");
+  EXPECT_EQ(form.commandLine.action, ProgramAction::runForm);
+
+  const ParsedCommandLine scan = parseCommandLine({"--scan", "--config", file.path()});
+  ASSERT_EQ(scan.error, "");
+  EXPECT_TRUE(scan.commandLine.scan.json);
+  EXPECT_TRUE(scan.commandLine.scan.quiet);
+
+  const TemporaryFile off("json = false\nquiet = off\n");
+  const ParsedCommandLine flag = parseCommandLine({"--batch", "--config", off.path(), "--json"});
+  ASSERT_EQ(flag.error, "");
+  EXPECT_TRUE(flag.commandLine.batch.json) << "the command line's flag wins";
+  EXPECT_FALSE(flag.commandLine.batch.quiet);
 }
 
 }  // namespace

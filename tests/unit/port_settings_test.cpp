@@ -86,7 +86,7 @@ TEST(PortSettings, RejectsWhatIsNotAcceptedAsBadFileName) {
       parsePortSettings(text);
       ADD_FAILURE() << "accepted \"" << text << "\"";
     } catch (const PlatformFailure& failure) {
-      EXPECT_EQ(failure.failure(), Failure::badFileName) << text << ": " << failure.detail();
+      EXPECT_EQ(failure.failure(), Failure::badPortSettings) << text << ": " << failure.detail();
       EXPECT_FALSE(failure.detail().empty()) << text;
     }
   }

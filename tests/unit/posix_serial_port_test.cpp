@@ -21,6 +21,7 @@
 #include "platform/posix/system_clock.hpp"
 #include "platform/posix/terminal_signals.hpp"
 #include "platform/termination.hpp"
+#include "support/serial_port_contract.hpp"
 
 namespace rs422 {
 namespace {
@@ -87,6 +88,38 @@ class PseudoTerminal {
   std::string slavePath_;
 };
 
+// The contract of every SerialPort, on a pseudo-terminal.
+class PseudoTerminalRig {
+ public:
+  ~PseudoTerminalRig() {
+    for (std::thread& device : devices_) device.join();
+  }
+  SerialPort& port() { return port_; }
+  std::string deviceName() const { return terminal_.slavePath(); }
+  void sends(const std::string& bytes, double delay = 0.0) {
+    if (delay <= 0.0) {
+      terminal_.write(bytes);
+      return;
+    }
+    devices_.emplace_back([this, bytes, delay] {
+      std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+      terminal_.write(bytes);
+    });
+  }
+  std::string wire(std::size_t count) { return terminal_.read(count); }
+  std::string wireRest() { return terminal_.read(1, 50ms); }
+  double now() const {
+    return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
+  }
+  // Lets the kernel hand on the last of what was written.
+  void settle() { std::this_thread::sleep_for(100ms); }
+
+ private:
+  PseudoTerminal terminal_;
+  PosixSerialPort port_{[this](int) { return terminal_.slavePath(); }};
+  std::vector<std::thread> devices_;
+};
+
 class PosixSerialPortTest : public ::testing::Test {
  protected:
   PseudoTerminal terminal;
@@ -122,35 +155,6 @@ void expectFailure(Failure expected, Operation operation, const std::string& wha
   }
 }
 
-struct WireCase {
-  std::string settings;
-  std::string sent;
-  std::string onTheWire;
-};
-
-TEST_F(PosixSerialPortTest, PutsEveryByteOnTheWireWithALineFeedAfterEachReturn) {
-  std::string everyByteWithLineFeeds = everyByteValue();
-  everyByteWithLineFeeds.insert(14, "\n");
-  const std::vector<WireCase> cases{
-      {kStartSettings, "^D^B01^E^Cb", "^D^B01^E^Cb"},
-      {kStartSettings, "^BRPV1^Cb", "^BRPV1^Cb"},
-      {kStartSettings, "/RPV1CR\n", "/RPV1CR\n"},
-      {kStartSettings, "^D^B01^E^C\r", "^D^B01^E^C\r\n"},
-      {kStartSettings, "A\rB", "A\r\nB"},
-      {kStartSettings, "\r\r", "\r\n\r\n"},
-      {kStartSettings, everyByteValue(), everyByteWithLineFeeds},
-      {"COM1:9600,N,8,1,RS", "A\rB\n", "A\rB\n"},
-      {"COM1:19200,N,8,1", everyByteValue(), everyByteValue()},
-  };
-  for (const auto& c : cases) {
-    port.openPort(c.settings);
-    port.sendText(c.sent);
-    EXPECT_EQ(terminal.read(c.onTheWire.size()), c.onTheWire) << c.settings;
-    port.closePort();
-  }
-  EXPECT_EQ(terminal.read(1, 50ms), "") << "nothing more than the bytes sent";
-}
-
 TEST_F(PosixSerialPortTest, QueuesWhatTheDeviceSendsUnchanged) {
   port.openPort(kStartSettings);
   EXPECT_EQ(resolvedPort, 1);
@@ -164,18 +168,6 @@ TEST_F(PosixSerialPortTest, QueuesWhatTheDeviceSendsUnchanged) {
   terminal.write(everyByteValue());
   EXPECT_EQ(receiveThroughPort(256), everyByteValue());
   EXPECT_FALSE(port.portHasData());
-}
-
-TEST_F(PosixSerialPortTest, ReadBytesTakesTheNextBytesAndLeavesTheRest) {
-  port.openPort(kStartSettings);
-  terminal.write("ABCDEF");
-  port.waitForData(2.0);
-  const auto deadline = SteadyClock::now() + 2s;
-  while (port.bytesWaiting() < 6 && SteadyClock::now() < deadline) port.waitForData(0.05);
-  EXPECT_EQ(port.readBytes(2), "AB");
-  EXPECT_EQ(port.bytesWaiting(), 4);
-  EXPECT_EQ(port.readBytes(0), "");
-  EXPECT_EQ(port.readBytes(4), "CDEF");
 }
 
 TEST_F(PosixSerialPortTest, ReadBytesWaitsBoundedForTheRestOfItsCount) {
@@ -243,7 +235,7 @@ TEST_F(PosixSerialPortTest, BadSettingsFailBeforeAnyDeviceIsLookedUp) {
   for (const std::string settings : {"COM5:9600,N,8,1,RS,LF", "COM1:9601,N,8,1,RS,LF",
                                      "COM1:9600,E,8,1,RS,LF", "COM1:9600,N,8,1,XX"}) {
     expectFailure(
-        Failure::badFileName, [&] { port.openPort(settings); }, settings);
+        Failure::badPortSettings, [&] { port.openPort(settings); }, settings);
     EXPECT_FALSE(port.isOpen()) << settings;
   }
   EXPECT_EQ(resolvedPort, 0);
@@ -262,13 +254,12 @@ TEST(PosixSerialPort, NoTerminalBehindTheNameIsDeviceUnavailable) {
 TEST_F(PosixSerialPortTest, ASecondOpenIsFileAlreadyOpen) {
   port.openPort(kStartSettings);
   expectFailure(
-      Failure::fileAlreadyOpen, [&] { port.openPort(kStartSettings); }, "same port");
+      Failure::portInUse, [&] { port.openPort(kStartSettings); }, "same port");
   EXPECT_TRUE(port.isOpen()) << "the first open stands";
 
   PosixSerialPort other([&](int) { return terminal.slavePath(); });
   expectFailure(
-      Failure::fileAlreadyOpen, [&] { other.openPort(kStartSettings); },
-      "a device held by another port");
+      Failure::portInUse, [&] { other.openPort(kStartSettings); }, "a device held by another port");
   EXPECT_FALSE(other.isOpen());
 
   port.sendText("still mine");
@@ -276,55 +267,6 @@ TEST_F(PosixSerialPortTest, ASecondOpenIsFileAlreadyOpen) {
   port.closePort();
   other.openPort(kStartSettings);
   EXPECT_TRUE(other.isOpen()) << "the device is free once closed";
-}
-
-TEST_F(PosixSerialPortTest, OperationsOnAClosedPortAreBadFileNumber) {
-  const auto expectClosed = [&](const std::string& when) {
-    expectFailure(
-        Failure::badFileNumber, [&] { port.sendText("x"); }, when + " sendText");
-    expectFailure(
-        Failure::badFileNumber, [&] { port.portHasData(); }, when + " portHasData");
-    expectFailure(
-        Failure::badFileNumber, [&] { port.bytesWaiting(); }, when + " bytesWaiting");
-    expectFailure(
-        Failure::badFileNumber, [&] { port.readBytes(1); }, when + " readBytes");
-    EXPECT_EQ(port.pollDescriptor(), -1) << when;
-    EXPECT_NO_THROW(port.closePort()) << when;
-    EXPECT_NO_THROW(port.service()) << when;
-    EXPECT_NO_THROW(port.waitForData(1.0)) << when;
-  };
-  expectClosed("never opened:");
-  port.openPort(kStartSettings);
-  EXPECT_GE(port.pollDescriptor(), 0);
-  port.closePort();
-  expectClosed("after close:");
-}
-
-TEST_F(PosixSerialPortTest, BytesBeyondTheQueueAreLostAndReportedOnceWithTheQueueDiscarded) {
-  port.openPort(kStartSettings);
-  std::string flood;
-  for (int i = 0; i < 600; ++i) flood.push_back(static_cast<char>('A' + i % 26));
-  terminal.write(flood);
-  const auto deadline = SteadyClock::now() + 2s;
-  while (port.bytesWaiting() < kReceiveQueueBytes && SteadyClock::now() < deadline) {
-    port.waitForData(0.05);
-  }
-  // Let the kernel hand on the last of the flood, so that all of it has met the full queue.
-  std::this_thread::sleep_for(100ms);
-  port.service();
-  EXPECT_EQ(port.bytesWaiting(), kReceiveQueueBytes);
-
-  try {
-    port.readBytes(kReceiveQueueBytes);
-    ADD_FAILURE() << "the first read after the flood did not fail";
-  } catch (const PlatformFailure& failure) {
-    EXPECT_EQ(failure.failure(), Failure::bufferOverflow);
-    EXPECT_EQ(failure.device(), terminal.slavePath());
-    EXPECT_EQ(failure.reason(), "88 bytes lost, 512 waiting discarded");
-  }
-  EXPECT_EQ(port.bytesWaiting(), 0) << "the next exchange starts on an empty queue";
-  terminal.write("next");
-  EXPECT_EQ(receiveThroughPort(4), "next") << "and the failure is not raised again";
 }
 
 TEST_F(PosixSerialPortTest, ADeviceThatGoesAwayIsDeviceFault) {
@@ -541,4 +483,8 @@ TEST_F(TerminationInWaits, OtherWakingSignalsLeaveAWaitItsLength) {
 }
 
 }  // namespace
+namespace testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(PseudoTerminal, SerialPortContract, PseudoTerminalRig);
+}  // namespace testing
+
 }  // namespace rs422

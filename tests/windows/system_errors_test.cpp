@@ -22,14 +22,14 @@ TEST(SystemErrors, AnOpenThatFailsIsTheConditionOfItsCause) {
       {ERROR_FILE_NOT_FOUND, Failure::deviceUnavailable},
       {ERROR_PATH_NOT_FOUND, Failure::deviceUnavailable},
       {ERROR_GEN_FAILURE, Failure::deviceUnavailable},
-      {ERROR_ACCESS_DENIED, Failure::fileAlreadyOpen},
-      {ERROR_SHARING_VIOLATION, Failure::fileAlreadyOpen},
-      {ERROR_INVALID_NAME, Failure::badFileName},
+      {ERROR_ACCESS_DENIED, Failure::portInUse},
+      {ERROR_SHARING_VIOLATION, Failure::portInUse},
+      {ERROR_INVALID_NAME, Failure::badPortSettings},
   };
   for (const ErrorCase& c : cases) {
     EXPECT_EQ(openFailureFor(c.error), c.failure) << c.error;
   }
-  EXPECT_EQ(settingsFailureFor(ERROR_INVALID_PARAMETER), Failure::badFileName);
+  EXPECT_EQ(settingsFailureFor(ERROR_INVALID_PARAMETER), Failure::badPortSettings);
   EXPECT_EQ(settingsFailureFor(ERROR_GEN_FAILURE), Failure::deviceFault);
 }
 

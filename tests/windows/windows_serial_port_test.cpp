@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_comm.hpp"
+#include "support/serial_port_contract.hpp"
 
 namespace rs422 {
 namespace {
@@ -35,6 +36,43 @@ std::string everyByteValue() {
   for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
   return bytes;
 }
+
+// The contract of every SerialPort, on FakeComm.
+class FakeCommRig {
+ public:
+  ~FakeCommRig() {
+    for (std::thread& device : devices_) device.join();
+  }
+  SerialPort& port() { return port_; }
+  std::string deviceName() const { return "\\\\.\\COM1"; }
+  void sends(const std::string& bytes, double delay = 0.0) {
+    if (delay <= 0.0) {
+      comm_.deliver(bytes);
+      return;
+    }
+    devices_.emplace_back([this, bytes, delay] {
+      std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+      comm_.deliver(bytes);
+    });
+  }
+  std::string wire(std::size_t count) {
+    const std::string bytes = comm_.written.substr(std::min(taken_, comm_.written.size()), count);
+    taken_ += bytes.size();
+    return bytes;
+  }
+  std::string wireRest() { return wire(std::string::npos); }
+  double now() const {
+    return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
+  }
+  void settle() {}
+
+ private:
+  FakeComm comm_;
+  WindowsSerialPort port_{comm_, [](int n) { return "\\\\.\\COM" + std::to_string(n); },
+                          SerialTimings{200ms, 200ms, 200ms, 200ms}};
+  std::size_t taken_ = 0;
+  std::vector<std::thread> devices_;
+};
 
 class WindowsSerialPortTest : public ::testing::Test {
  protected:
@@ -101,27 +139,21 @@ TEST_F(WindowsSerialPortTest, OpensTheNamedDeviceWithTheSettingsAndGivesItBackAs
   }
 }
 
-TEST_F(WindowsSerialPortTest, PutsEveryByteOnTheWireWithALineFeedAfterEachReturn) {
-  std::string everyByteWithLineFeeds = everyByteValue();
-  everyByteWithLineFeeds.insert(14, "\n");
-  const struct {
-    std::string settings;
-    std::string sent;
-    std::string onTheWire;
-  } cases[] = {
-      {kStartSettings, "^D^B01^E^Cb", "^D^B01^E^Cb"},
-      {kStartSettings, "^D^B01^E^C\r", "^D^B01^E^C\r\n"},
-      {kStartSettings, "\r\r", "\r\n\r\n"},
-      {kStartSettings, everyByteValue(), everyByteWithLineFeeds},
-      {"COM1:9600,N,8,1,RS", "A\rB\n", "A\rB\n"},
-  };
-  for (const auto& c : cases) {
-    comm.written.clear();
-    port.openPort(c.settings);
-    port.sendText(c.sent);
-    EXPECT_EQ(comm.written, c.onTheWire) << c.settings;
-    port.closePort();
-  }
+// A device named on the command line or in the environment arrives in the ANSI code page;
+// CreateFile gets it in that reading, not as UTF-8 (which would make U+FFFD of it).
+TEST(WindowsSerialPortName, ADeviceNameThatIsNotAsciiReachesCreateFileAsItWasMeant) {
+  const std::string name = "\\\\.\\Ger\xE4t";  // "Ger" a-umlaut "t" in Windows-1252
+  std::wstring meant(name.size(), L'\0');
+  meant.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), meant.data(),
+                          static_cast<int>(meant.size()))));
+  FakeComm comm;
+  WindowsSerialPort port(comm, [&name](int) { return name; });
+  port.openPort(kStartSettings);
+  ASSERT_FALSE(comm.opened.empty());
+  EXPECT_EQ(comm.opened.back(), meant);
+  EXPECT_EQ(comm.opened.back().find(L'\uFFFD'), std::wstring::npos);
+  EXPECT_EQ(comm.opened.back().size(), name.size()) << "one wide character for each byte";
 }
 
 TEST_F(WindowsSerialPortTest, QueuesWhatTheDeviceSendsInOrderAndReadsTakeTheirCount) {
@@ -189,7 +221,7 @@ TEST_F(WindowsSerialPortTest, WaitsWakeWhenBytesArriveAndOtherwiseLastTheirTime)
   EXPECT_EQ(WaitForSingleObject(event, 50), static_cast<DWORD>(WAIT_TIMEOUT));
   comm.deliver("Y");
   EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0);
-  port.service();
+  port.pullReceived();
   EXPECT_EQ(port.readBytes(port.bytesWaiting()), "Y");
 }
 
@@ -294,12 +326,11 @@ TEST_F(WindowsSerialPortTest, AnOpenThatFailsIsTheConditionOfItsCauseAndHoldsNot
       {"no such port", [](FakeComm& c) { c.openErrors[L"\\\\.\\COM1"] = ERROR_FILE_NOT_FOUND; },
        Failure::deviceUnavailable},
       {"held by another program",
-       [](FakeComm& c) { c.openErrors[L"\\\\.\\COM1"] = ERROR_ACCESS_DENIED; },
-       Failure::fileAlreadyOpen},
+       [](FakeComm& c) { c.openErrors[L"\\\\.\\COM1"] = ERROR_ACCESS_DENIED; }, Failure::portInUse},
       {"no communications device", [](FakeComm& c) { c.getStateError = ERROR_INVALID_FUNCTION; },
        Failure::deviceUnavailable},
       {"a rate the driver refuses", [](FakeComm& c) { c.setStateError = ERROR_INVALID_PARAMETER; },
-       Failure::badFileName},
+       Failure::badPortSettings},
       {"modem lines that cannot be read", [](FakeComm& c) { c.modemError = ERROR_GEN_FAILURE; },
        Failure::deviceFault},
   };
@@ -314,34 +345,12 @@ TEST_F(WindowsSerialPortTest, AnOpenThatFailsIsTheConditionOfItsCauseAndHoldsNot
   }
 
   expectFailure(
-      Failure::badFileName, [&] { port.openPort("COM5:9600,N,8,1,RS,LF"); }, "COM5");
+      Failure::badPortSettings, [&] { port.openPort("COM5:9600,N,8,1,RS,LF"); }, "COM5");
   EXPECT_EQ(resolvedPort, 0) << "bad settings fail before any device is looked up";
   port.openPort(kStartSettings);
   expectFailure(
-      Failure::fileAlreadyOpen, [&] { port.openPort(kStartSettings); }, "twice");
+      Failure::portInUse, [&] { port.openPort(kStartSettings); }, "twice");
   EXPECT_TRUE(port.isOpen()) << "the first open stands";
-}
-
-TEST_F(WindowsSerialPortTest, OperationsOnAClosedPortAreBadFileNumber) {
-  const auto expectClosed = [&](const std::string& when) {
-    expectFailure(
-        Failure::badFileNumber, [&] { port.sendText("x"); }, when + " sendText");
-    expectFailure(
-        Failure::badFileNumber, [&] { port.portHasData(); }, when + " portHasData");
-    expectFailure(
-        Failure::badFileNumber, [&] { port.bytesWaiting(); }, when + " bytesWaiting");
-    expectFailure(
-        Failure::badFileNumber, [&] { port.readBytes(1); }, when + " readBytes");
-    EXPECT_EQ(port.pollDescriptor(), -1) << when;
-    EXPECT_NO_THROW(port.closePort()) << when;
-    EXPECT_NO_THROW(port.service()) << when;
-    EXPECT_NO_THROW(port.waitForData(1.0)) << when;
-  };
-  expectClosed("never opened:");
-  port.openPort(kStartSettings);
-  EXPECT_GE(port.pollDescriptor(), 0);
-  port.closePort();
-  expectClosed("after close:");
 }
 
 TEST_F(WindowsSerialPortTest, ADeviceThatGoesAwayIsDeviceFaultAndIsNoticedByTheWait) {
@@ -350,7 +359,7 @@ TEST_F(WindowsSerialPortTest, ADeviceThatGoesAwayIsDeviceFaultAndIsNoticedByTheW
   comm.goAway();
   EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0) << "the waiting read ends";
   expectFailure(
-      Failure::deviceFault, [&] { port.service(); }, "service");
+      Failure::deviceFault, [&] { port.pullReceived(); }, "service");
   expectFailure(
       Failure::deviceFault, [&] { port.waitForData(2.0); }, "waitForData");
   expectFailure(
@@ -384,4 +393,8 @@ TEST_F(WindowsSerialPortTest, OutputThatCannotGoOutIsDeviceTimeoutAndBoundsTheCl
 }
 
 }  // namespace
+namespace testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(FakeComm, SerialPortContract, FakeCommRig);
+}  // namespace testing
+
 }  // namespace rs422

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstddef>
 
-#include "platform/posix/terminal_signals.hpp"
+#include "platform/posix/termination_signal.hpp"
 
 namespace rs422 {
 namespace {

@@ -31,7 +31,9 @@ constexpr auto kOutputSlack = std::chrono::seconds(1);
 // How long readBytes waits for the rest of a count that has not all come.
 constexpr auto kRestOfReadWait = std::chrono::seconds(2);
 constexpr auto kLinePollInterval = std::chrono::milliseconds(2);
-// A UART's transmit FIFO holds up to this many characters after the driver's queue is empty.
+// Characters that the UART's transmit FIFO may still hold once the driver's queue is empty:
+// TIOCOUTQ counts only the driver's queue, and behind a ttyS may be a 16750 with 64 bytes (a
+// 16550A has 16), so the drain at close allows for 64.
 constexpr std::size_t kTransmitFifoBytes = 64;
 
 PlatformFailure systemFailure(Failure failure, const std::string& path, int error) {
@@ -51,7 +53,7 @@ Failure openFailureFor(int error) {
     case EROFS:
       return Failure::permissionDenied;
     case EBUSY:
-      return Failure::fileAlreadyOpen;
+      return Failure::portInUse;
     default:
       return Failure::deviceUnavailable;
   }
@@ -76,7 +78,7 @@ termios presentSettings(int fd, const std::string& path) {
 void lockDevice(int fd, const std::string& path) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
-      throw PlatformFailure(Failure::fileAlreadyOpen, path, "held by another program");
+      throw PlatformFailure(Failure::portInUse, path, "held by another program");
     }
     if (errno != EINTR) return;  // no locks on this file system: go without
   }
@@ -90,7 +92,7 @@ void applySettings(int fd, const std::string& path, const PortSettings& port) {
   // when it reads that back. The device took the settings if the rate is there.
   const termios applied = presentSettings(fd, path);
   if (cfgetospeed(&applied) != cfgetospeed(&wanted)) {
-    throw systemFailure(Failure::badFileName, path, EINVAL);
+    throw systemFailure(Failure::badPortSettings, path, EINVAL);
   }
 }
 
@@ -130,7 +132,7 @@ PosixSerialPort::~PosixSerialPort() {
 }
 
 void PosixSerialPort::openPort(const std::string& portSettings) {
-  if (isOpen()) throw PlatformFailure(Failure::fileAlreadyOpen, path_, "already open");
+  if (isOpen()) throw PlatformFailure(Failure::portInUse, path_, "already open");
   const PortSettings port = parsePortSettings(portSettings);
   const std::string path = devicePath_(port.portNumber);
   const int fd = openDevice(path);
@@ -171,7 +173,7 @@ void PosixSerialPort::configureDevice() {
   reportedErrors_ = receiveErrorCounts();
   // Whatever the device held from before belongs to nobody.
   ::tcflush(fd_, TCIOFLUSH);
-  queue_.clear();
+  receiveQueue().clear();
 }
 
 void PosixSerialPort::releaseDevice() {
@@ -192,7 +194,7 @@ void PosixSerialPort::releaseDevice() {
   fd_ = -1;
   hasModemLines_ = false;
   reportedErrors_.reset();
-  queue_.clear();
+  receiveQueue().clear();
 }
 
 void PosixSerialPort::closePort() {
@@ -202,7 +204,7 @@ void PosixSerialPort::closePort() {
 }
 
 void PosixSerialPort::requireOpen() const {
-  if (!isOpen()) throw PlatformFailure(Failure::badFileNumber, "the port is not open");
+  if (!isOpen()) throw PlatformFailure(Failure::portNotOpen, "the port is not open");
 }
 
 void PosixSerialPort::sendText(const std::string& text) {
@@ -234,43 +236,14 @@ void PosixSerialPort::awaitWritable(Deadline deadline) {
   }
 }
 
-bool PosixSerialPort::portHasData() {
-  return bytesWaiting() > 0;
+double PosixSerialPort::restOfReadSeconds() const {
+  return std::chrono::duration<double>(kRestOfReadWait).count();
 }
 
-std::int32_t PosixSerialPort::bytesWaiting() {
-  requireOpen();
-  drainDevice();
-  return static_cast<std::int32_t>(queue_.count());
-}
-
-std::string PosixSerialPort::readBytes(std::int32_t count) {
-  requireOpen();
-  drainDevice();
-  reportReceiveErrors();
-  if (const std::optional<std::string> loss = queue_.takeOverflow()) {
-    throw PlatformFailure(Failure::bufferOverflow, path_, *loss);
-  }
-  if (count <= 0) return {};
-  const auto wanted = static_cast<std::size_t>(count);
-  awaitQueued(std::min(wanted, ReceiveQueue::kCapacity), SteadyClock::now() + kRestOfReadWait);
-  return queue_.take(wanted);
-}
-
-void PosixSerialPort::waitForData(double seconds) {
-  if (!isOpen()) return;
-  const auto limit = std::chrono::duration<double>(std::clamp(seconds, 0.0, 86400.0));
-  const auto deadline = SteadyClock::now() + std::chrono::ceil<nanoseconds>(limit);
-  drainDevice();
-  awaitQueued(1, deadline);
-}
-
-void PosixSerialPort::service() {
-  if (isOpen()) drainDevice();
-}
-
-void PosixSerialPort::awaitQueued(std::size_t bytes, Deadline deadline) {
-  while (queue_.count() < bytes && SteadyClock::now() < deadline) {
+void PosixSerialPort::awaitQueued(std::size_t bytes, double seconds) {
+  const Deadline deadline =
+      SteadyClock::now() + std::chrono::ceil<nanoseconds>(std::chrono::duration<double>(seconds));
+  while (receiveQueue().count() < bytes && SteadyClock::now() < deadline) {
     awaitDescriptor(fd_, POLLIN, deadline);
     drainDevice();
   }
@@ -295,7 +268,7 @@ void PosixSerialPort::readAvailable() {
   for (;;) {
     const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
     if (got > 0) {
-      queue_.push(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+      receiveQueue().push(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
       if (static_cast<std::size_t>(got) < buffer.size()) return;
     } else if (got == 0 || errno == EAGAIN) {
       return;

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/posix/terminal_signals.hpp"
+#include "platform/posix/termination_signal.hpp"
 #include "platform/termination.hpp"
 
 namespace rs422 {

@@ -21,12 +21,6 @@ double localSecondsSinceMidnight() {
          static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double monotonicNow() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // Ends at once on a termination signal (TerminationRequest), like every other wait.
 void sleepSeconds(double seconds) {
   constexpr double kLongestSleep = 86400.0;
@@ -38,6 +32,12 @@ void sleepSeconds(double seconds) {
 }
 
 }  // namespace
+
+double monotonicNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 ClockSources systemClockSources() {
   return {localSecondsSinceMidnight, monotonicNow, sleepSeconds};

@@ -8,6 +8,8 @@
 
 namespace rs422 {
 
+// Seconds on CLOCK_MONOTONIC.
+double monotonicNow();
 ClockSources systemClockSources();
 
 class SystemClock final : public TimeOfDayClock {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/posix/terminal.hpp"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -15,6 +14,8 @@
 #include <cwchar>
 #include <stdexcept>
 
+#include "platform/posix/locale_codeset.hpp"
+#include "platform/posix/system_clock.hpp"
 #include "platform/posix/terminal_colours.hpp"
 #include "platform/terminal_notice.hpp"
 
@@ -54,17 +55,6 @@ timespec timespecOf(double seconds) {
   seconds = std::max(seconds, 0.0);
   const auto whole = static_cast<time_t>(seconds);
   return {whole, static_cast<long>((seconds - static_cast<double>(whole)) * 1e9)};
-}
-
-double monotonicNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-bool localeIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 // What bytes 0x80..0xFF are in the locale's 8-bit character set.

@@ -11,24 +11,19 @@
 namespace rs422 {
 namespace {
 
-constexpr std::array<int, 3> kTerminationSignals = {SIGTERM, SIGHUP, SIGINT};
 constexpr std::array<int, 3> kTerminalSignals = {SIGWINCH, SIGCONT, SIGTSTP};
 constexpr std::array<int, 4> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 static_assert(kTerminationSignals.size() + kTerminalSignals.size() + kFatalSignals.size() ==
               std::tuple_size_v<decltype(SignalDispositions::previous)>);
 
-// Signal handlers can reach nothing else: the noted signals, and what a crash restores.
-volatile std::sig_atomic_t terminationSignal = 0;
+// Signal handlers can reach nothing else: the noted signals, and what a crash restores. The
+// termination signal is noted in the process's termination flag.
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t continued = 0;
 volatile std::sig_atomic_t stopRequested = 0;
 volatile std::sig_atomic_t haveUndo = 0;
 TerminalUndo savedUndo{};
 std::array<char, 256> undoBytes{};
-
-void noteTermination(int signal) {
-  terminationSignal = signal;
-}
 
 void noteTerminalSignal(int signal) {
   if (signal == SIGWINCH) resized = 1;
@@ -89,7 +84,7 @@ SignalDispositions installTerminalSignals(const TerminalUndo& undo) {
   SignalDispositions dispositions;
   std::size_t slot = 0;
   for (int signal : kTerminationSignals) {
-    install(signal, noteTermination, 0, dispositions.previous[slot++]);
+    install(signal, noteTerminationSignal, 0, dispositions.previous[slot++]);
   }
   for (int signal : kTerminalSignals) {
     install(signal, noteTerminalSignal, 0, dispositions.previous[slot++]);
@@ -114,22 +109,6 @@ void restoreSignals(const SignalDispositions& dispositions) {
   for (int signal : kTerminalSignals) sigaction(signal, &dispositions.previous[slot++], nullptr);
   for (int signal : kFatalSignals) sigaction(signal, &dispositions.previous[slot++], nullptr);
   haveUndo = 0;
-}
-
-int pendingTerminationSignal() {
-  return terminationSignal;
-}
-
-void noteTerminationSignal(int signal) {
-  terminationSignal = signal;
-}
-
-sigset_t wakingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : kTerminationSignals) sigaddset(&set, signal);
-  sigaddset(&set, SIGWINCH);
-  return set;
 }
 
 sigset_t terminalWakingSignals() {

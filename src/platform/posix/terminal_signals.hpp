@@ -3,17 +3,13 @@
 //
 //   TerminalUndo              - what a crash puts back: the shell's modes, the bytes that end
 //                               the full screen, and the flags of a descriptor set non-blocking
-//   installTerminalSignals    - SIGTERM, SIGHUP, SIGINT only note the signal; SIGWINCH,
+//   installTerminalSignals    - SIGTERM, SIGHUP, SIGINT only note the signal in the
+//                               termination flag (platform/posix/termination_signal); SIGWINCH,
 //                               SIGCONT and SIGTSTP note a resize, a continue and a stop to
 //                               make; SIGSEGV, SIGABRT, SIGBUS, SIGFPE restore the terminal from
 //                               the undo and the screen, then take their default action
 //                               (given only the shell's modes: those, on standard output)
 //   restoreSignals            - puts back the dispositions found at install
-//   pendingTerminationSignal  - the termination signal noted, or 0
-//   noteTerminationSignal     - notes one as the handler does, so that every wait ends at
-//                               once (async-signal-safe: for another handler)
-//   wakingSignals             - the signals a sleep must wake for (the termination ones and
-//                               SIGWINCH), to be blocked while checking before the sleep
 //   terminalWakingSignals     - those, SIGCONT and SIGTSTP: the terminal's own waits also wake
 //                               to take the terminal back or to give it up
 //   takeResize, takeContinue, takeStopRequest - whether that was noted since last asked
@@ -26,6 +22,8 @@
 
 #include <array>
 #include <string_view>
+
+#include "platform/posix/termination_signal.hpp"
 
 namespace rs422 {
 
@@ -45,9 +43,6 @@ struct SignalDispositions {
 SignalDispositions installTerminalSignals(const TerminalUndo& undo);
 SignalDispositions installTerminalSignals(const termios& shellModes);
 void restoreSignals(const SignalDispositions& dispositions);
-int pendingTerminationSignal();
-void noteTerminationSignal(int signal);
-sigset_t wakingSignals();
 sigset_t terminalWakingSignals();
 bool takeResize();
 bool takeContinue();

@@ -25,10 +25,10 @@ Failure openFailureFor(DWORD error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_BUSY:
-      return Failure::fileAlreadyOpen;
+      return Failure::portInUse;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-      return Failure::badFileName;
+      return Failure::badPortSettings;
     default:
       return Failure::deviceUnavailable;
   }
@@ -36,7 +36,7 @@ Failure openFailureFor(DWORD error) {
 
 Failure settingsFailureFor(DWORD error) {
   // A rate or framing that the driver does not support.
-  if (error == ERROR_INVALID_PARAMETER) return Failure::badFileName;
+  if (error == ERROR_INVALID_PARAMETER) return Failure::badPortSettings;
   return Failure::deviceFault;
 }
 

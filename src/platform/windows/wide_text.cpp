@@ -7,7 +7,7 @@ namespace rs422 {
 namespace {
 
 // The line in code page `page`; empty when it is not valid there (with `strict`) or empty.
-std::wstring widened(std::string_view line, UINT page, bool strict) {
+std::wstring inCodePage(std::string_view line, UINT page, bool strict) {
   if (line.empty()) return {};
   const DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
   const int size =
@@ -31,6 +31,10 @@ std::string utf8Of(std::wstring_view text) {
   return bytes;
 }
 
+std::wstring widened(std::string_view text) {
+  return inCodePage(text, CP_ACP, false);
+}
+
 std::wstring shownTextOf(std::string_view text) {
   std::wstring shown;
   shown.reserve(text.size());
@@ -39,8 +43,8 @@ std::wstring shownTextOf(std::string_view text) {
     const std::string_view line =
         text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
     text.remove_prefix(line.size());
-    std::wstring wide = widened(line, CP_UTF8, true);
-    shown += wide.empty() ? widened(line, CP_ACP, false) : wide;
+    std::wstring wide = inCodePage(line, CP_UTF8, true);
+    shown += wide.empty() ? inCodePage(line, CP_ACP, false) : wide;
   }
   return shown;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/windows/system_errors.hpp"
+#include "platform/windows/wide_text.hpp"
 
 namespace rs422 {
 
@@ -22,7 +23,9 @@ constexpr COMMTIMEOUTS kTimeouts{1, 0, 0, 0, 0};
 constexpr auto kLinePollInterval = 2ms;
 // How long a cancelled transfer may take to end.
 constexpr auto kCancelWait = 1s;
-// A UART's transmit FIFO holds up to this many characters after the driver's queue is empty.
+// Characters that the UART's transmit FIFO may still hold once the driver's queue is empty:
+// cbOutQue counts only the driver's queue, and a PC's COM port is a 16550A with 16 bytes, so
+// the drain at close allows for 16.
 constexpr std::size_t kTransmitFifoBytes = 16;
 // The longest wait for a read of bytes that the driver already holds.
 constexpr DWORD kHeldBytesWaitMilliseconds = 100;
@@ -41,15 +44,6 @@ DWORD millisecondsUntil(SteadyClock::time_point deadline) {
 // the call; that is the device, not a failure.
 bool isMissingCall(DWORD error) {
   return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
-}
-
-std::wstring widened(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
 }
 
 BYTE parityOf(char letter) {
@@ -106,7 +100,7 @@ WindowsSerialPort::~WindowsSerialPort() {
 }
 
 void WindowsSerialPort::openPort(const std::string& portSettings) {
-  if (isOpen()) throw PlatformFailure(Failure::fileAlreadyOpen, path_, "already open");
+  if (isOpen()) throw PlatformFailure(Failure::portInUse, path_, "already open");
   const PortSettings port = parsePortSettings(portSettings);
   const std::string path = devicePath_(port.portNumber);
   HANDLE device = api_.createFile(widened(path));
@@ -155,7 +149,7 @@ void WindowsSerialPort::configureDevice() {
   COMSTAT status{};
   readComStatus(status);
   receiveErrors_ = 0;
-  queue_.clear();
+  receiveQueue().clear();
 }
 
 // Settings back first, lines off after: the settings before may have had DTR on.
@@ -171,7 +165,7 @@ void WindowsSerialPort::releaseDevice() {
   device_ = INVALID_HANDLE_VALUE;
   hasModemLines_ = false;
   receiveErrors_ = 0;
-  queue_.clear();
+  receiveQueue().clear();
 }
 
 void WindowsSerialPort::closePort() {
@@ -181,7 +175,7 @@ void WindowsSerialPort::closePort() {
 }
 
 void WindowsSerialPort::requireOpen() const {
-  if (!isOpen()) throw PlatformFailure(Failure::badFileNumber, "the port is not open");
+  if (!isOpen()) throw PlatformFailure(Failure::portNotOpen, "the port is not open");
 }
 
 PlatformFailure WindowsSerialPort::deviceFailure(DWORD error) const {
@@ -227,29 +221,6 @@ std::size_t WindowsSerialPort::writeSome(const char* bytes, std::size_t size) {
   return written;
 }
 
-bool WindowsSerialPort::portHasData() {
-  return bytesWaiting() > 0;
-}
-
-std::int32_t WindowsSerialPort::bytesWaiting() {
-  requireOpen();
-  drainDevice();
-  return static_cast<std::int32_t>(queue_.count());
-}
-
-std::string WindowsSerialPort::readBytes(std::int32_t count) {
-  requireOpen();
-  drainDevice();
-  reportReceiveErrors();
-  if (const std::optional<std::string> loss = queue_.takeOverflow()) {
-    throw PlatformFailure(Failure::bufferOverflow, path_, *loss);
-  }
-  if (count <= 0) return {};
-  const auto wanted = static_cast<std::size_t>(count);
-  awaitQueued(std::min(wanted, ReceiveQueue::kCapacity), SteadyClock::now() + timings_.restOfRead);
-  return queue_.take(wanted);
-}
-
 // Each receive error since the last report is reported once, before any byte is taken.
 void WindowsSerialPort::reportReceiveErrors() {
   const DWORD errors = receiveErrors_;
@@ -264,24 +235,12 @@ void WindowsSerialPort::reportReceiveErrors() {
   if (errors & CE_RXOVER) {
     receiveErrors_ &= ~CE_RXOVER;
     // As for bytes lost to the receive queue: what waits goes with them.
-    const std::size_t discarded = queue_.count();
-    queue_.clear();
+    const std::size_t discarded = receiveQueue().count();
+    receiveQueue().clear();
     throw PlatformFailure(Failure::bufferOverflow, path_,
                           "received bytes lost to the driver's full buffer, " +
                               std::to_string(discarded) + " waiting discarded");
   }
-}
-
-void WindowsSerialPort::waitForData(double seconds) {
-  if (!isOpen()) return;
-  const auto limit = std::chrono::duration<double>(std::clamp(seconds, 0.0, 86400.0));
-  const Deadline deadline = SteadyClock::now() + std::chrono::ceil<std::chrono::nanoseconds>(limit);
-  drainDevice();
-  awaitQueued(1, deadline);
-}
-
-void WindowsSerialPort::service() {
-  if (isOpen()) drainDevice();
 }
 
 HANDLE WindowsSerialPort::receiveEvent() noexcept {
@@ -294,8 +253,14 @@ HANDLE WindowsSerialPort::receiveEvent() noexcept {
   return read_.hEvent;
 }
 
-void WindowsSerialPort::awaitQueued(std::size_t bytes, Deadline deadline) {
-  while (queue_.count() < bytes && SteadyClock::now() < deadline) {
+double WindowsSerialPort::restOfReadSeconds() const {
+  return std::chrono::duration<double>(timings_.restOfRead).count();
+}
+
+void WindowsSerialPort::awaitQueued(std::size_t bytes, double seconds) {
+  const Deadline deadline = SteadyClock::now() + std::chrono::ceil<std::chrono::nanoseconds>(
+                                                     std::chrono::duration<double>(seconds));
+  while (receiveQueue().count() < bytes && SteadyClock::now() < deadline) {
     if (readPending_) WaitForSingleObject(read_.hEvent, millisecondsUntil(deadline));
     drainDevice();
   }
@@ -342,7 +307,7 @@ bool WindowsSerialPort::finishRead() {
     throw deviceFailure(error);  // a device pulled out, a closed pseudo-terminal
   }
   readPending_ = false;
-  queue_.push(std::string_view(readBuffer_.data(), got));
+  receiveQueue().push(std::string_view(readBuffer_.data(), got));
   return true;
 }
 

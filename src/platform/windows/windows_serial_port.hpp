@@ -17,8 +17,7 @@
 #include <string>
 
 #include "platform/port_settings.hpp"
-#include "platform/receive_queue.hpp"
-#include "platform/serial_port.hpp"
+#include "platform/queued_serial_port.hpp"
 #include "platform/windows/comm_api.hpp"
 
 namespace rs422 {
@@ -31,7 +30,7 @@ struct SerialTimings {
   std::chrono::milliseconds restOfRead{2'000};   // for readBytes to get its whole count
 };
 
-class WindowsSerialPort final : public SerialPort {
+class WindowsSerialPort final : public QueuedSerialPort {
  public:
   using DevicePathResolver = std::function<std::string(int portNumber)>;
 
@@ -42,32 +41,30 @@ class WindowsSerialPort final : public SerialPort {
 
   void openPort(const std::string& portSettings) override;
   void sendText(const std::string& text) override;
-  bool portHasData() override;
-  std::int32_t bytesWaiting() override;
-  std::string readBytes(std::int32_t count) override;
   void closePort() override;
   bool isOpen() const override { return device_ != INVALID_HANDLE_VALUE; }
-  void waitForData(double seconds) override;
   int pollDescriptor() const override { return isOpen() ? 0 : -1; }
-  void service() override;
 
   // Never throws: a failure of the device leaves the event set, so that the wait ends and
-  // the next service() reports it.
+  // the next pullReceived() reports it.
   HANDLE receiveEvent() noexcept;
 
  private:
   using Deadline = std::chrono::steady_clock::time_point;
 
+  void requireOpen() const override;
+  void drainDevice() override;
+  void reportReceiveErrors() override;
+  void awaitQueued(std::size_t bytes, double seconds) override;
+  double restOfReadSeconds() const override;
+  std::string deviceName() const override { return path_; }
+
   void configureDevice();
   void releaseDevice();
-  void requireOpen() const;
   PlatformFailure deviceFailure(DWORD error) const;
   bool readComStatus(COMSTAT& status);
-  void drainDevice();
   void startRead(DWORD waiting);
   bool finishRead();
-  void awaitQueued(std::size_t bytes, Deadline deadline);
-  void reportReceiveErrors();
   std::size_t writeSome(const char* bytes, std::size_t size);
   void cancelTransfer(OVERLAPPED& overlapped, bool& pending);
   bool dataSetReady();
@@ -84,7 +81,6 @@ class WindowsSerialPort final : public SerialPort {
   DCB settingsBeforeOpen_{};  // restored on close
   bool hasModemLines_ = false;
   DWORD receiveErrors_ = 0;  // the driver's error flags not yet reported
-  ReceiveQueue queue_;
 
   OVERLAPPED read_{};
   bool readPending_ = false;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "link/exchange_record.hpp"
+#include "link/exchange_event.hpp"
 
 #include "platform/number_text.hpp"
 #include "protocol/reply_interpretation.hpp"
@@ -28,7 +28,7 @@ ExchangeEvent exchangeEvent(TestKind test, std::int64_t attempt, const Text& sen
   if (!event.replied) return event;
   event.received = outcome.reply;
   event.errorCode = outcome.errorCode;
-  event.errorWords = Text(replyErrorWords(outcome.errorCode));
+  if (!event.errorCode.empty()) event.errorWords = Text(replyErrorWords(event.errorCode));
   // The single test shows its response time after a pass only, in the number's own form;
   // the repeated test and a batch run after every reply, to five decimals.
   if (test != TestKind::single) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/tool_run.hpp"
+#include "app/form_run.hpp"
 
 #include "app/error_recovery.hpp"
 #include "app/main_loop.hpp"
@@ -7,7 +7,7 @@
 
 namespace rs422 {
 
-int runTool(const Platform& platform, const RunOptions& options) {
+int runForm(const Platform& platform, const RunOptions& options) {
   SessionState session;
   NullRecorder noRecorder;
   EventRecorder& recorder = options.recorder != nullptr ? *options.recorder : noRecorder;

@@ -29,6 +29,6 @@ struct RunOptions {
 
 // The exit status: 0 after "X", 128 + the signal after a termination request. Any other
 // exception goes to the caller, which restores its platform and reports it.
-int runTool(const Platform& platform, const RunOptions& options = {});
+int runForm(const Platform& platform, const RunOptions& options = {});
 
 }  // namespace rs422

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// A file that is there whole or not at all.
+#include "log/whole_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace rs422 {
+namespace {
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(WholeFile, TheOldFileStaysUntilTheNewOneIsWholeAndAPartIsNeverLeft) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("rs422whole-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".csv");
+  std::ofstream(path, std::ios::binary) << "the last run's rows";
+  std::string error;
+  {
+    std::unique_ptr<WholeFile> dropped = WholeFile::create(path.string(), error);
+    ASSERT_TRUE(dropped) << error;
+    EXPECT_FALSE(dropped->write("half a run"));
+    EXPECT_EQ(fileText(path), "the last run's rows");
+  }
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".part")) << "dropped: the part is removed";
+  EXPECT_EQ(fileText(path), "the last run's rows");
+
+  std::unique_ptr<WholeFile> file = WholeFile::create(path.string(), error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_FALSE(file->write("a,b\r\n"));
+  EXPECT_FALSE(file->write("1,2\r\n"));
+  EXPECT_FALSE(file->finish());
+  EXPECT_EQ(fileText(path), "a,b\r\n1,2\r\n");
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+  EXPECT_TRUE(file->finish()) << "once only";
+  std::filesystem::remove(path);
+
+  EXPECT_FALSE(WholeFile::create("/nonexistent/dir/out.csv", error));
+  EXPECT_EQ(error.rfind("/nonexistent/dir/out.csv: ", 0), 0U) << error;
+}
+
+}  // namespace
+}  // namespace rs422
