@@ -26,6 +26,13 @@ std::string toolProgram() {
   return other != nullptr && *other != '\0' ? other : RS422TEST_PATH;
 }
 
+std::vector<MeasuredTool> measuredTools() {
+  std::vector<MeasuredTool> tools{{"rs422test", toolProgram()}};
+  const char* base = std::getenv("RS422BENCH_BASE");
+  if (base != nullptr && *base != '\0') tools.push_back({"base", base});
+  return tools;
+}
+
 // Nanoseconds on a processor from the scheduler when the kernel keeps them, else clock ticks.
 double cpuSeconds(pid_t pid) {
   std::ifstream scheduler("/proc/" + std::to_string(pid) + "/schedstat");

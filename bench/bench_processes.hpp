@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What the benchmarks measure of a process, and rs422test on a pseudo-terminal.
 //
-//   ToolOnPty       - rs422test (or the program RS422BENCH_TOOL names) at 80x25
+//   ToolOnPty       - rs422test (or the program RS422BENCH_TOOL names, or another) at 80x25
+//   measuredTools   - the rs422test measured, and the earlier build that RS422BENCH_BASE
+//                     names when it is set, to be measured beside it in the same run
 //   cpuSeconds      - processor time of a process so far, from /proc/PID/schedstat or stat
 //   wakeUps         - the times a process was put on a processor so far: its voluntary and
 //                     involuntary context switches
@@ -11,6 +13,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "support/program_on_pty.hpp"
 
@@ -26,8 +29,17 @@ std::string toolProgram();
 class ToolOnPty : public testing::ProgramOnPty {
  public:
   explicit ToolOnPty(const std::string& com1, const std::string& term = "xterm-256color")
-      : ProgramOnPty({toolProgram()}, testing::toolEnvironment(com1, term)) {}
+      : ToolOnPty(toolProgram(), com1, term) {}
+  ToolOnPty(const std::string& program, const std::string& com1, const std::string& term)
+      : ProgramOnPty({program}, testing::toolEnvironment(com1, term)) {}
 };
+
+struct MeasuredTool {
+  std::string name;  // "rs422test", or "base" for the earlier build
+  std::string program;
+};
+
+std::vector<MeasuredTool> measuredTools();
 
 double cpuSeconds(pid_t pid);
 long wakeUps(pid_t pid);

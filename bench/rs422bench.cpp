@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Benchmarks of the real rs422test against the real rs422sim, both on pseudo-terminals, with
-// tio and picocom measured beside it where they apply. Prints one plain table; takes about four
-// minutes. RS422BENCH_TOOL names another rs422test to measure (an earlier build, say); the
-// arguments, when given, name the sections to run: exchanges slow latency idle response bytes
-// start.
+// tio and picocom measured beside it where they apply. Prints one plain table; takes about eight
+// minutes. RS422BENCH_TOOL names another rs422test to measure; RS422BENCH_BASE names an earlier
+// build to measure beside it, in turn with it in the same run (exchanges, slow terminal,
+// latency). The arguments, when given, name the sections to run: exchanges slow latency idle
+// response bytes start.
 #include <time.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -167,11 +169,11 @@ struct RepeatRun {
   long peakKb = -1;
 };
 
-bool runRepeat(int baud, int enough, RepeatRun& run) {
+bool runRepeat(const MeasuredTool& measured, int baud, int enough, RepeatRun& run) {
   TemporaryDirectory dir("rs422bench");
   SimulatorProcess sim(RS422SIM_PATH, dir.path(), {"--baud", std::to_string(baud)});
   if (!sim.started()) return false;
-  ToolOnPty tool(sim.link());
+  ToolOnPty tool(measured.program, sim.link(), "xterm-256color");
   if (!startAtForm(tool) || !chooseRepeat(tool) || !chooseBaud(tool, baud) || !goOnLine(tool)) {
     return false;
   }
@@ -208,46 +210,67 @@ void measureExchanges(Table& table, long& peakKb) {
   };
   const Plan plans[] = {{1200, 10}, {2400, 14}, {4800, 20}, {9600, 40}};
   for (const Plan& p : plans) {
-    RepeatRun run;
-    std::string name = std::to_string(p.baud) + " baud";
-    if (!runRepeat(p.baud, p.attempts, run)) {
-      table.add(name, "failed");
-      continue;
+    for (const MeasuredTool& measured : measuredTools()) {
+      RepeatRun run;
+      std::string name = measured.name + " " + std::to_string(p.baud) + " baud";
+      if (!runRepeat(measured, p.baud, p.attempts, run)) {
+        table.add(name, "failed");
+        continue;
+      }
+      // An exchange ends when the settling time after the reply's first byte has passed; the
+      // rest of the reply comes within it. On a wire the 9-byte command and that first byte
+      // take their character times too; on the pty the command arrives at once.
+      const double character = 10.0 / p.baud;
+      const double floor = settlingSeconds(p.baud) + 10.0 * character;
+      const double ptyFloor = settlingSeconds(p.baud) + character;
+      const double each = run.seconds / run.attempts;
+      table.add(name + " measured", fixed(each * 1000.0, 1) + " ms",
+                std::to_string(run.attempts) + " attempts, " + std::to_string(run.passes) +
+                    " passed, CPU " + fixed(100.0 * run.cpu / run.seconds, 1) + " %");
+      table.add(name + " floor on a wire", fixed(floor * 1000.0, 1) + " ms",
+                "settling " + fixed(settlingSeconds(p.baud) * 1000.0, 0) +
+                    " ms + 9 command characters + the reply's first");
+      table.add(name + " floor on this pty", fixed(ptyFloor * 1000.0, 1) + " ms",
+                "settling + the reply's first character: the pty carries the command at once");
+      table.add(name + " overhead", fixed((each - ptyFloor) * 1000.0, 1) + " ms",
+                "measured - floor on this pty");
+      table.add(name + " terminal output",
+                fixed(static_cast<double>(run.bytes) / run.attempts, 0) + " B/attempt",
+                "read by the terminal, cursor requests included; goal: at most 60");
+      if (measured.name == "rs422test") peakKb = std::max(peakKb, run.peakKb);
     }
-    // An exchange ends when the settling time after the reply's first byte has passed; the
-    // rest of the reply comes within it. On a wire the 9-byte command and that first byte
-    // take their character times too; on the pty the command arrives at once.
-    const double character = 10.0 / p.baud;
-    const double floor = settlingSeconds(p.baud) + 10.0 * character;
-    const double ptyFloor = settlingSeconds(p.baud) + character;
-    const double each = run.seconds / run.attempts;
-    table.add(name + " measured", fixed(each * 1000.0, 1) + " ms",
-              std::to_string(run.attempts) + " attempts, " + std::to_string(run.passes) +
-                  " passed, CPU " + fixed(100.0 * run.cpu / run.seconds, 1) + " %");
-    table.add(name + " floor on a wire", fixed(floor * 1000.0, 1) + " ms",
-              "settling " + fixed(settlingSeconds(p.baud) * 1000.0, 0) +
-                  " ms + 9 command characters + the reply's first");
-    table.add(name + " floor on this pty", fixed(ptyFloor * 1000.0, 1) + " ms",
-              "settling + the reply's first character: the pty carries the command at once");
-    table.add(name + " overhead", fixed((each - ptyFloor) * 1000.0, 1) + " ms",
-              "measured - floor on this pty");
-    table.add(name + " terminal output",
-              fixed(static_cast<double>(run.bytes) / run.attempts, 0) + " B/attempt",
-              "goal: at most 60");
-    peakKb = std::max(peakKb, run.peakKb);
   }
 }
 
-// The system call a process is in now (from /proc/PID/syscall), -1 while it runs.
-int currentSystemCall(pid_t pid) {
+// The system call a process is in now (from /proc/PID/syscall) and its first two arguments;
+// the call is -1 while it runs.
+struct SystemCall {
+  int number = -1;
+  unsigned long first = 0;
+  unsigned long second = 0;
+};
+
+SystemCall currentSystemCall(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number;
   std::string first;
-  if (!(in >> first) || first == "running") return -1;
+  std::string second;
+  if (!(in >> number >> first >> second) || number == "running") return {};
   try {
-    return std::stoi(first);
+    return {std::stoi(number), std::stoul(first, nullptr, 16), std::stoul(second, nullptr, 16)};
   } catch (...) {
-    return -1;
+    return {};
   }
+}
+
+// A timed sleep of the settling: nanosleep, clock_nanosleep, or ppoll on no descriptors (the
+// terminal's waits watch the keyboard, so they are not taken for it).
+bool sleepsTimed(const SystemCall& call) {
+  constexpr int kNanosleep = 35;
+  constexpr int kClockNanosleep = 230;
+  constexpr int kPpoll = 271;
+  return call.number == kNanosleep || call.number == kClockNanosleep ||
+         (call.number == kPpoll && call.second == 0);
 }
 
 // When the repeated test's last settling wait ended: watching the process from `from` until
@@ -255,14 +278,11 @@ int currentSystemCall(pid_t pid) {
 // writes the pass rate into its output queue without waiting. Nothing when it never ended.
 std::optional<Clock::time_point> lastSettlingEnd(pid_t pid, milliseconds quiet,
                                                  milliseconds limit) {
-  constexpr int kNanosleep = 35;
-  constexpr int kClockNanosleep = 230;
   const Clock::time_point deadline = Clock::now() + limit;
   std::optional<Clock::time_point> lastSeen;
   Clock::time_point quietSince = Clock::now();
   while (Clock::now() < deadline) {
-    const int call = currentSystemCall(pid);
-    if (call == kNanosleep || call == kClockNanosleep) {
+    if (sleepsTimed(currentSystemCall(pid))) {
       lastSeen = Clock::now();
       quietSince = Clock::now();
     } else if (lastSeen && Clock::now() - quietSince >= quiet) {
@@ -274,26 +294,33 @@ std::optional<Clock::time_point> lastSettlingEnd(pid_t pid, milliseconds quiet,
 }
 
 struct SlowRun {
-  double rate = 0.0;  // exchanges per second
+  double rate = 0.0;  // exchanges per second until the stop key
   double stopToPassRate = -1.0;
   double stopToQueue = -1.0;
-  long outputBytesPerSecond = 0;
+  double bytesPerAttempt = 0.0;
   bool countsMatch = false;
   std::string counts;
 };
 
-enum class TerminalSpeed { fast, thousandBytesPerSecond, notRead };
+// How the terminal is read in a repeated test at 9600 baud, stopped by a key. Every figure is
+// taken on the terminal's side: what it has read, and the screen that leaves.
+struct TerminalPlan {
+  std::string what;
+  int seconds;               // of the test before the stop key
+  bool unread = false;       // not read at all until the stop key
+  bool filledFirst = false;  // and the pty filled with frames before the test
+  double rateBefore = 0.0;   // bytes per second read until the stop key; 0 as fast as it can
+  double rateAfter = 0.0;    // and from the stop key on
+};
 
-// A repeated test of `seconds` at 9600 baud with the terminal read as `speed` says, stopped
-// by a key.
-bool runWithTerminal(TerminalSpeed speed, int seconds, SlowRun& run) {
+bool runWithTerminal(const MeasuredTool& measured, const TerminalPlan& plan, SlowRun& run) {
   TemporaryDirectory dir("rs422bench");
   SimulatorProcess sim(RS422SIM_PATH, dir.path(), {});
   if (!sim.started()) return false;
-  ToolOnPty tool(sim.link());
+  ToolOnPty tool(measured.program, sim.link(), "xterm-256color");
   if (!startAtForm(tool) || !chooseRepeat(tool) || !goOnLine(tool)) return false;
-  if (speed == TerminalSpeed::thousandBytesPerSecond) tool.readAtMost(1000.0);
-  if (speed == TerminalSpeed::notRead) {
+  if (plan.rateBefore > 0.0) tool.readAtMost(plan.rateBefore);
+  if (plan.filledFirst) {
     tool.stopReading();
     // The protocol to and fro, one key at a time: more frames than the pty holds, so that
     // the terminal takes nothing from the start of the test.
@@ -306,27 +333,28 @@ bool runWithTerminal(TerminalSpeed speed, int seconds, SlowRun& run) {
   const int commandsBefore = commandsLogged(sim);
   const Clock::time_point start = Clock::now();
   tool.type(" ");
-  tool.pass(std::chrono::seconds(seconds));
+  if (plan.unread) tool.stopReading();
+  tool.pass(std::chrono::seconds(plan.seconds));
   const int commandsUntilStop = commandsLogged(sim) - commandsBefore;
   run.rate = commandsUntilStop / secondsSince(start);
   const Clock::time_point stop = Clock::now();
   tool.type("z");
-  if (speed == TerminalSpeed::notRead) {
+  if (plan.filledFirst) {
     if (const auto end = lastSettlingEnd(tool.pid(), milliseconds(300), milliseconds(3000))) {
       run.stopToQueue = secondsOf(*end - stop);
     }
-    tool.resumeReading();
   }
+  tool.readAtMost(plan.rateAfter);
+  tool.resumeReading();
   if (!tool.waitFor([](const VtScreen& s) { return s.hasAt(23, 5, "Pass Rate : "); },
                     std::chrono::seconds(60))) {
     return fail("no pass rate", tool);
   }
   run.stopToPassRate = secondsSince(stop);
-  run.outputBytesPerSecond =
-      static_cast<long>(static_cast<double>(tool.bytesRead() - bytesBefore) / secondsSince(start));
   tool.drain(milliseconds(200), std::chrono::seconds(30));
   const int total = commandsLogged(sim) - commandsBefore;
   const int shown = shownCount(tool.screen(), 18, 25);
+  run.bytesPerAttempt = static_cast<double>(tool.bytesRead() - bytesBefore) / std::max(total, 1);
   run.countsMatch = shown == total && attemptsShown(tool.screen()) == total;
   run.counts = std::to_string(shown) + " passes shown, " + std::to_string(total) + " commands";
   tool.type("x");
@@ -335,38 +363,43 @@ bool runWithTerminal(TerminalSpeed speed, int seconds, SlowRun& run) {
 }
 
 void measureSlowTerminal(Table& table) {
-  table.section("Repeated test with a slow terminal (9600 baud, rs422sim)");
-  SlowRun fast;
-  if (!runWithTerminal(TerminalSpeed::fast, 10, fast)) {
-    table.add("fast terminal", "failed");
-    return;
-  }
-  table.add("fast terminal: exchanges", fixed(fast.rate, 2) + " /s",
-            "10 s; output " + std::to_string(fast.outputBytesPerSecond) + " B/s");
-  table.add("fast terminal: stop key to the pass rate on screen",
-            milliseconds3(fast.stopToPassRate), "");
-  SlowRun slow;
-  if (runWithTerminal(TerminalSpeed::thousandBytesPerSecond, 30, slow)) {
-    table.add("read at 1000 B/s: exchanges", fixed(slow.rate, 2) + " /s",
-              fixed(slow.rate / fast.rate, 3) + " of the fast rate (goal: 0.98 or more)");
-    table.add("read at 1000 B/s: stop key to the pass rate on screen",
-              milliseconds3(slow.stopToPassRate),
-              "the pass rate has waited for nothing but the terminal; " + slow.counts);
-  } else {
-    table.add("read at 1000 B/s", "failed");
-  }
-  SlowRun unread;
-  if (runWithTerminal(TerminalSpeed::notRead, 30, unread)) {
-    table.add("not read for 30 s: exchanges", fixed(unread.rate, 2) + " /s",
-              fixed(unread.rate / fast.rate, 3) + " of the fast rate (goal: 0.98 or more)");
-    table.add("not read: stop key to the pass rate queued",
-              unread.stopToQueue < 0 ? "never" : milliseconds3(unread.stopToQueue),
-              "the end of the last exchange's settling (/proc/PID/syscall); goal: under one "
-              "exchange, ~101 ms");
-    table.add("not read: once read, the final counts shown", unread.countsMatch ? "yes" : "NO",
-              unread.counts);
-  } else {
-    table.add("not read for 30 s", "failed");
+  table.section(
+      "Repeated test with a slow terminal (9600 baud, rs422sim; the builds alternated run by run)");
+  const std::vector<MeasuredTool> tools = measuredTools();
+  const std::vector<TerminalPlan> plans{
+      {"fast terminal", 10},
+      {"read at 1000 B/s", 15, false, false, 1000.0, 1000.0},
+      {"unread 25 s, then read at 1000 B/s", 25, true, false, 0.0, 1000.0},
+      {"unread 25 s, then read at 9600 B/s", 25, true, false, 0.0, 9600.0},
+      {"pty filled, unread 30 s, then read fast", 30, true, true, 0.0, 0.0},
+  };
+  std::vector<double> fastRates(tools.size(), 0.0);
+  for (const TerminalPlan& plan : plans) {
+    for (std::size_t t = 0; t < tools.size(); ++t) {
+      const std::string name = tools[t].name + ", " + plan.what;
+      SlowRun run;
+      if (!runWithTerminal(tools[t], plan, run)) {
+        table.add(name, "failed");
+        continue;
+      }
+      if (fastRates[t] == 0.0) fastRates[t] = run.rate;
+      const std::string share =
+          fastRates[t] > 0.0 ? fixed(run.rate / fastRates[t], 3) + " of the fast rate" : "";
+      table.add(name + ": exchanges", fixed(run.rate, 2) + " /s",
+                share + (plan.rateBefore > 0.0 || plan.unread ? " (goal: 0.98 or more)" : ""));
+      table.add(name + ": stop key to the pass rate on screen", milliseconds3(run.stopToPassRate),
+                plan.unread && !plan.filledFirst ? "goal: under 1 s; " + run.counts : run.counts);
+      table.add(name + ": terminal output", fixed(run.bytesPerAttempt, 1) + " B/attempt",
+                "read by the terminal, from the space bar to the last frame");
+      if (plan.filledFirst) {
+        table.add(name + ": stop key to the pass rate queued",
+                  run.stopToQueue < 0 ? "never" : milliseconds3(run.stopToQueue),
+                  "the end of the last exchange's settling (/proc/PID/syscall); goal: under one "
+                  "exchange, ~101 ms");
+        table.add(name + ": once read, the final counts shown", run.countsMatch ? "yes" : "NO",
+                  run.counts);
+      }
+    }
   }
 }
 
@@ -380,62 +413,101 @@ void sleepUntil(double target) {
   }
 }
 
-struct ToolTimings {
-  std::vector<double> replyToScreen;  // minus the settling the tool's clock prescribes
-  std::vector<double> replyToScreenRaw;
-  std::vector<double> settling;
-  std::vector<double> keyToWire;
+// One program timed from the wire to the screen and back, one sample at a time, so that the
+// programs can take their samples in turn.
+class Sampler {
+ public:
+  virtual ~Sampler() = default;
+  virtual const std::string& name() const = 0;
+  virtual bool start() = 0;
+  virtual bool sample() = 0;
+  virtual void addRows(Table& table) const = 0;
 };
 
-// Single tests with the benchmark as the controller: the space bar to the command on the
-// wire, and the reply, sent whole just after the tool's clock reading has changed, to its text
-// on the screen. The tool settles from its reading at the reply until the first reading past
-// 0.1 s later; the benchmark works that moment out on a clock anchored as the tool's is.
-bool timeTool(int exchanges, ToolTimings& timings) {
-  PortOnPty port;
-  if (!port.started()) return false;
-  ToolOnPty tool(port.device());
-  TimeOfDayClock clock(systemClockSources());
-  if (!startAtForm(tool)) return false;
-  tool.type("7");
-  std::string init;
-  if (!port.receive(init, std::chrono::seconds(2))) return fail("no initialization", tool);
-  port.send(":01");
-  if (!tool.waitFor([](const VtScreen& s) { return s.hasAt(24, 66, "  On-Line"); })) {
-    return fail("not on-line", tool);
+// rs422test in single tests with the benchmark as the controller: the space bar to the
+// command on the wire, and the reply, sent whole just after the tool's clock reading has
+// changed, to its text on the screen. The tool settles from its reading at the reply until
+// the first reading past 0.1 s later; the benchmark works that moment out on a clock anchored
+// as the tool's is.
+class ToolSampler final : public Sampler {
+ public:
+  explicit ToolSampler(const MeasuredTool& measured)
+      : measured_(measured),
+        tool_(measured.program, port_.device(), "xterm-256color"),
+        clock_(systemClockSources()) {}
+
+  const std::string& name() const override { return measured_.name; }
+
+  bool start() override {
+    if (!port_.started() || !startAtForm(tool_)) return false;
+    tool_.type("7");
+    std::string init;
+    if (!port_.receive(init, std::chrono::seconds(2))) return fail("no initialization", tool_);
+    port_.send(":01");
+    if (!tool_.waitFor([](const VtScreen& s) { return s.hasAt(24, 66, "  On-Line"); })) {
+      return fail("not on-line", tool_);
+    }
+    tool_.drain(milliseconds(150));
+    return true;
   }
-  tool.drain(milliseconds(150));
-  for (int i = 0; i < exchanges; ++i) {
-    port.discard();
+
+  bool sample() override {
+    port_.discard();
     const Clock::time_point key = Clock::now();
-    tool.type(" ");
+    tool_.type(" ");
     std::string command;
-    const auto sent = port.receive(command, std::chrono::seconds(2));
-    if (!sent) return fail("no command", tool);
-    timings.keyToWire.push_back(secondsOf(*sent - key));
-    if (!tool.waitFor([](const VtScreen& s) { return s.hasAt(17, 5, "Sending message"); })) {
-      return fail("no \"Sending message\"", tool);
+    const auto sent = port_.receive(command, std::chrono::seconds(2));
+    if (!sent) return fail("no command", tool_);
+    keyToWire_.push_back(secondsOf(*sent - key));
+    if (!tool_.waitFor([](const VtScreen& s) { return s.hasAt(17, 5, "Sending message"); })) {
+      return fail("no \"Sending message\"", tool_);
     }
-    const float reading = clock.secondsSinceMidnight();
-    sleepUntil(clock.monotonicSeconds() +
-               clock.secondsUntilReading(std::nextafter(reading, kSecondsPerDay)) + 0.0015);
-    const Clock::time_point reply = port.send(":01WH7K2T");
-    const float start = clock.secondsSinceMidnight();
+    const float reading = clock_.secondsSinceMidnight();
+    sleepUntil(clock_.monotonicSeconds() +
+               clock_.secondsUntilReading(std::nextafter(reading, kSecondsPerDay)) + 0.0015);
+    const Clock::time_point reply = port_.send(":01WH7K2T");
+    const float start = clock_.secondsSinceMidnight();
     const double settled =
-        clock.monotonicSeconds() + clock.secondsUntilReading(firstReadingBeyond(start, 0.1F));
-    if (!tool.waitFor([](const VtScreen& s) { return s.hasAt(17, 5, "Received message"); })) {
-      return fail("no reply shown", tool);
+        clock_.monotonicSeconds() + clock_.secondsUntilReading(firstReadingBeyond(start, 0.1F));
+    if (!tool_.waitFor([](const VtScreen& s) { return s.hasAt(17, 5, "Received message"); })) {
+      return fail("no reply shown", tool_);
     }
-    const double shown = monotonicOf(tool.lastReadAt());
-    timings.replyToScreen.push_back(shown - settled);
-    timings.replyToScreenRaw.push_back(shown - monotonicOf(reply));
-    timings.settling.push_back(settled - monotonicOf(reply));
-    tool.drain(milliseconds(3));
+    const double shown = monotonicOf(tool_.lastReadAt());
+    replyToScreen_.push_back(shown - settled);
+    replyToScreenRaw_.push_back(shown - monotonicOf(reply));
+    settling_.push_back(settled - monotonicOf(reply));
+    tool_.drain(milliseconds(3));
+    return true;
   }
-  tool.type("x");
-  tool.finish();
-  return true;
-}
+
+  void addRows(Table& table) const override {
+    const std::string& n = measured_.name;
+    const Spread reply = spreadOf(replyToScreen_);
+    const Spread raw = spreadOf(replyToScreenRaw_);
+    const Spread settling = spreadOf(settling_);
+    const Spread key = spreadOf(keyToWire_);
+    table.add(n + ": reply to screen - settling, median", milliseconds3(reply.median),
+              "the reply sent whole; the settling by the tool's clock readings");
+    table.add(n + ": reply to screen - settling, p99", milliseconds3(reply.p99), "");
+    table.add(n + ": reply to screen, median", milliseconds3(raw.median),
+              "settling " + milliseconds3(settling.median) + " (median) of 100 ms by readings");
+    table.add(n + ": space bar to the command on the wire, median", milliseconds3(key.median),
+              "p99 " + milliseconds3(key.p99) + ", " + std::to_string(key.count) + " samples");
+  }
+
+  double keyToWireMedian() const { return spreadOf(keyToWire_).median; }
+  double replyMedian() const { return spreadOf(replyToScreen_).median; }
+
+ private:
+  MeasuredTool measured_;
+  PortOnPty port_;
+  ToolOnPty tool_;
+  TimeOfDayClock clock_;
+  std::vector<double> replyToScreen_;  // minus the settling the tool's clock prescribes
+  std::vector<double> replyToScreenRaw_;
+  std::vector<double> settling_;
+  std::vector<double> keyToWire_;
+};
 
 struct TerminalProgram {
   std::string name;
@@ -458,98 +530,136 @@ std::vector<std::string> plainEnvironment(const std::string& home) {
   return environment;
 }
 
-struct OtherTimings {
-  std::vector<double> byteToScreen;
-  std::vector<double> keyToWire;
-  double startUp = -1.0;
-  double idleCpu = -1.0;
-  double idleWakeUps = -1.0;
-  long peakKb = -1;
-};
-
-bool timeOther(const TerminalProgram& program, int samples, OtherTimings& timings) {
-  TemporaryDirectory home("rs422bench");
-  PortOnPty port;
-  std::vector<std::string> argv = program.argv;
-  argv.push_back(port.device());
-  ProgramOnPty terminal(argv, plainEnvironment(home.path().string()));
-  const std::string ready = program.ready;
-  if (!terminal.waitFor([&](const VtScreen& s) {
-        for (int row = 1; row <= 25; ++row) {
-          if (s.text(row, 1, 80).find(ready) != std::string::npos) return true;
-        }
-        return false;
-      })) {
-    return fail("not ready", terminal);
-  }
-  timings.startUp = secondsOf(terminal.lastReadAt() - terminal.startedAt());
-  terminal.drain(milliseconds(200));
-  const double cpuBefore = cpuSeconds(terminal.pid());
-  const long wakeUpsBefore = wakeUps(terminal.pid());
-  const Clock::time_point idleStart = Clock::now();
-  terminal.drain(milliseconds(5000), milliseconds(5000));
-  timings.idleCpu = (cpuSeconds(terminal.pid()) - cpuBefore) / secondsSince(idleStart);
-  timings.idleWakeUps =
-      static_cast<double>(wakeUps(terminal.pid()) - wakeUpsBefore) / secondsSince(idleStart);
-  for (int i = 0; i < samples; ++i) {
-    const long before = terminal.bytesRead();
-    const Clock::time_point sent = port.send("A");
-    if (!terminal.waitFor([&](const VtScreen&) { return terminal.bytesRead() > before; })) {
-      return fail("no byte shown", terminal);
-    }
-    timings.byteToScreen.push_back(secondsOf(terminal.lastReadAt() - sent));
-    std::this_thread::sleep_for(milliseconds(3));
-    port.discard();
-    const Clock::time_point key = Clock::now();
-    terminal.type("a");
-    std::string bytes;
-    const auto arrived = port.receive(bytes, std::chrono::seconds(1));
-    if (!arrived) return fail("no key on the wire", terminal);
-    timings.keyToWire.push_back(secondsOf(*arrived - key));
-    std::this_thread::sleep_for(milliseconds(3));
-  }
-  timings.peakKb = peakResidentKb(terminal.pid());
-  return true;
+std::vector<std::string> argvWith(std::vector<std::string> argv, const std::string& device) {
+  argv.push_back(device);
+  return argv;
 }
 
-void measureReplyAndKeys(Table& table) {
-  constexpr int kExchanges = 200;
-  table.section("From the wire to the screen and back (the benchmark plays the port, " +
-                std::to_string(kExchanges) + " samples)");
-  ToolTimings tool;
-  if (!timeTool(kExchanges, tool)) {
-    table.add("rs422test", "failed");
-    return;
-  }
-  const Spread reply = spreadOf(tool.replyToScreen);
-  const Spread raw = spreadOf(tool.replyToScreenRaw);
-  const Spread settling = spreadOf(tool.settling);
-  const Spread key = spreadOf(tool.keyToWire);
-  table.add("rs422test: reply to screen - settling, median", milliseconds3(reply.median),
-            "the reply sent whole; the settling by the tool's clock readings");
-  table.add("rs422test: reply to screen - settling, p99", milliseconds3(reply.p99), "");
-  table.add("rs422test: reply to screen, median", milliseconds3(raw.median),
-            "settling " + milliseconds3(settling.median) + " (median) of 100 ms by readings");
-  table.add("rs422test: space bar to the command on the wire, median", milliseconds3(key.median),
-            "p99 " + milliseconds3(key.p99));
-  for (const TerminalProgram& program : otherPrograms()) {
-    OtherTimings other;
-    if (!timeOther(program, kExchanges, other)) {
-      table.add(program.name, "failed");
-      continue;
+// A general serial terminal: a byte from the port to its screen, and a key to the wire.
+class OtherSampler final : public Sampler {
+ public:
+  explicit OtherSampler(TerminalProgram program)
+      : home_("rs422bench"),
+        program_(std::move(program)),
+        terminal_(argvWith(program_.argv, port_.device()),
+                  plainEnvironment(home_.path().string())) {}
+
+  const std::string& name() const override { return program_.name; }
+
+  bool start() override {
+    const std::string ready = program_.ready;
+    if (!terminal_.waitFor([&](const VtScreen& s) {
+          for (int row = 1; row <= 25; ++row) {
+            if (s.text(row, 1, 80).find(ready) != std::string::npos) return true;
+          }
+          return false;
+        })) {
+      return fail("not ready", terminal_);
     }
-    const Spread byte = spreadOf(other.byteToScreen);
-    const Spread otherKey = spreadOf(other.keyToWire);
-    table.add(program.name + ": byte to screen, median", milliseconds3(byte.median),
-              "p99 " + milliseconds3(byte.p99) + "; rs422test's reply median " +
-                  fixed((reply.median - byte.median) * 1000.0, 3) +
-                  " ms from it (goal: within 0.3)");
-    table.add(program.name + ": key to wire, median", milliseconds3(otherKey.median),
-              "p99 " + milliseconds3(otherKey.p99));
-    table.add(program.name + ": idle CPU", fixed(100.0 * other.idleCpu, 3) + " %",
-              fixed(other.idleWakeUps, 1) + " wake-ups/s, 5 s");
-    table.add(program.name + ": start-up to \"" + program.ready + "\"",
-              milliseconds3(other.startUp), "peak memory " + std::to_string(other.peakKb) + " kB");
+    startUp_ = secondsOf(terminal_.lastReadAt() - terminal_.startedAt());
+    terminal_.drain(milliseconds(200));
+    const double cpuBefore = cpuSeconds(terminal_.pid());
+    const long wakeUpsBefore = wakeUps(terminal_.pid());
+    const Clock::time_point idleStart = Clock::now();
+    terminal_.drain(milliseconds(5000), milliseconds(5000));
+    idleCpu_ = (cpuSeconds(terminal_.pid()) - cpuBefore) / secondsSince(idleStart);
+    idleWakeUps_ =
+        static_cast<double>(wakeUps(terminal_.pid()) - wakeUpsBefore) / secondsSince(idleStart);
+    return true;
+  }
+
+  bool sample() override {
+    const long before = terminal_.bytesRead();
+    const Clock::time_point sent = port_.send("A");
+    if (!terminal_.waitFor([&](const VtScreen&) { return terminal_.bytesRead() > before; })) {
+      return fail("no byte shown", terminal_);
+    }
+    byteToScreen_.push_back(secondsOf(terminal_.lastReadAt() - sent));
+    std::this_thread::sleep_for(milliseconds(3));
+    port_.discard();
+    const Clock::time_point key = Clock::now();
+    terminal_.type("a");
+    std::string bytes;
+    const auto arrived = port_.receive(bytes, std::chrono::seconds(1));
+    if (!arrived) return fail("no key on the wire", terminal_);
+    keyToWire_.push_back(secondsOf(*arrived - key));
+    std::this_thread::sleep_for(milliseconds(3));
+    return true;
+  }
+
+  void addRows(Table& table) const override {
+    const Spread byte = spreadOf(byteToScreen_);
+    const Spread key = spreadOf(keyToWire_);
+    table.add(program_.name + ": byte to screen, median", milliseconds3(byte.median),
+              "p99 " + milliseconds3(byte.p99));
+    table.add(program_.name + ": key to wire, median", milliseconds3(key.median),
+              "p99 " + milliseconds3(key.p99) + ", " + std::to_string(key.count) + " samples");
+    table.add(program_.name + ": idle CPU", fixed(100.0 * idleCpu_, 3) + " %",
+              fixed(idleWakeUps_, 1) + " wake-ups/s, 5 s");
+    table.add(program_.name + ": start-up to \"" + program_.ready + "\"", milliseconds3(startUp_),
+              "peak memory " + std::to_string(peakResidentKb(terminal_.pid())) + " kB");
+  }
+
+  double keyToWireMedian() const { return spreadOf(keyToWire_).median; }
+  double byteMedian() const { return spreadOf(byteToScreen_).median; }
+
+ private:
+  TemporaryDirectory home_;
+  TerminalProgram program_;
+  PortOnPty port_;
+  ProgramOnPty terminal_;
+  std::vector<double> byteToScreen_;
+  std::vector<double> keyToWire_;
+  double startUp_ = -1.0;
+  double idleCpu_ = -1.0;
+  double idleWakeUps_ = -1.0;
+};
+
+void measureReplyAndKeys(Table& table) {
+  constexpr int kSamples = 200;
+  table.section("From the wire to the screen and back (the benchmark plays the port, " +
+                std::to_string(kSamples) + " samples each, the programs in turn)");
+  // Each program is started and made ready before the next starts, so that its start-up
+  // time is its own; then they take their samples in turn.
+  std::vector<std::unique_ptr<ToolSampler>> tools;
+  std::vector<std::unique_ptr<OtherSampler>> others;
+  std::vector<Sampler*> samplers;
+  auto started = [&](Sampler* sampler) {
+    if (!sampler->start()) {
+      table.add(sampler->name(), "failed to start");
+      return false;
+    }
+    samplers.push_back(sampler);
+    return true;
+  };
+  for (const MeasuredTool& measured : measuredTools()) {
+    tools.push_back(std::make_unique<ToolSampler>(measured));
+    if (!started(tools.back().get())) return;
+  }
+  for (const TerminalProgram& program : otherPrograms()) {
+    others.push_back(std::make_unique<OtherSampler>(program));
+    if (!started(others.back().get())) return;
+  }
+  for (int i = 0; i < kSamples; ++i) {
+    for (Sampler* sampler : samplers) {
+      if (!sampler->sample()) {
+        table.add(sampler->name(), "failed at sample " + std::to_string(i));
+        return;
+      }
+    }
+  }
+  for (Sampler* sampler : samplers) sampler->addRows(table);
+  for (const auto& tool : tools) {
+    for (const auto& other : others) {
+      const double gap = tool->keyToWireMedian() - other->keyToWireMedian();
+      const double allowed = std::max(0.00005, 0.15 * other->keyToWireMedian());
+      table.add(tool->name() + " - " + other->name() + ": key to wire, medians",
+                fixed(gap * 1000.0, 3) + " ms",
+                "goal: at most " + fixed(allowed * 1000.0, 3) + " ms (0.05 ms or 15 %)");
+      table.add(tool->name() + " - " + other->name() + ": reply to screen, medians",
+                fixed((tool->replyMedian() - other->byteMedian()) * 1000.0, 3) + " ms",
+                "the reply's time after the settling against the byte's (goal: within 0.3)");
+    }
   }
 }
 

@@ -49,14 +49,15 @@ foreach(text script style notice)
   endif()
 endforeach()
 
-# GCC takes long raw literals, but each piece is kept under 64 KiB for other compilers.
+# Each text is pieces of under 64 KiB, the longest literal that every compiler must take,
+# joined once when it is first asked for.
 function(as_literals text out)
   string(LENGTH "${text}" length)
   set(pieces "")
   set(at 0)
   while(at LESS length)
     string(SUBSTRING "${text}" ${at} 60000 piece)
-    string(APPEND pieces "R\"dygraphs(${piece})dygraphs\"\n")
+    string(APPEND pieces "      R\"dygraphs(${piece})dygraphs\",\n")
     math(EXPR at "${at} + 60000")
   endwhile()
   set(${out} "${pieces}" PARENT_SCOPE)
@@ -70,24 +71,37 @@ file(WRITE ${OUTPUT}.new "// SPDX-License-Identifier: MIT
 // Made by cmake/embed_dygraphs.cmake from ${DYGRAPHS_DIR}; do not edit.
 #include \"report/dygraphs_asset.hpp\"
 
+#include <initializer_list>
+#include <string>
+
 namespace rs422 {
 
+namespace {
+
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text += piece;
+  return text;
+}
+
+}  // namespace
+
 std::string_view dygraphsScript() {
-  static constexpr char text[] =
-${script_literals};
-  return {text, sizeof text - 1};
+  static const std::string text = joined({
+${script_literals}  });
+  return text;
 }
 
 std::string_view dygraphsStyle() {
-  static constexpr char text[] =
-${style_literals};
-  return {text, sizeof text - 1};
+  static const std::string text = joined({
+${style_literals}  });
+  return text;
 }
 
 std::string_view dygraphsNotice() {
-  static constexpr char text[] =
-${notice_literals};
-  return {text, sizeof text - 1};
+  static const std::string text = joined({
+${notice_literals}  });
+  return text;
 }
 
 }  // namespace rs422

@@ -46,12 +46,12 @@ add_library(rs422_test_support STATIC ${RS422_TEST_SUPPORT})
 target_include_directories(rs422_test_support PUBLIC tests)
 target_link_libraries(rs422_test_support PUBLIC rs422_core gtest)
 
-# The tests of the termios port and its settings, the POSIX terminal, the sysfs device list,
-# the simulator on its pseudo-terminal, and the record files on /dev/full and symlinks stay
-# with the POSIX build.
+# The tests of the termios port and its settings, the POSIX terminal and its pacing by the
+# terminal's answer, the sysfs device list, the simulator on its pseudo-terminal, and the
+# record files on /dev/full and symlinks stay with the POSIX build.
 file(GLOB RS422_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp tests/windows/*.cpp)
 list(FILTER RS422_UNIT_TESTS EXCLUDE REGEX
-     "/(posix_serial_port|port_settings|serial_device_list|system_clock|config_file|record_files|sim_[a-z_]+|terminal|terminal_(colours|glyphs|keys|key_decoder|renderer|settings))_test\\.cpp$")
+     "/(posix_serial_port|port_settings|serial_device_list|system_clock|config_file|record_files|sim_[a-z_]+|answer_pacing|terminal|terminal_(colours|glyphs|keys|key_decoder|renderer|settings))_test\\.cpp$")
 add_executable(unit_tests ${RS422_UNIT_TESTS})
 target_link_libraries(unit_tests PRIVATE rs422_test_support rs422_report rs422_windows gtest_main)
 add_dependencies(unit_tests rs422_wine_prefix)

@@ -16,7 +16,8 @@ namespace {
 
 void check(const std::vector<rs422::DecodedKey>& keys) {
   for (const rs422::DecodedKey& key : keys) {
-    FUZZ_CHECK(key.refused == key.text.empty());
+    FUZZ_CHECK(!(key.refused && key.cursorReport));
+    FUZZ_CHECK((key.refused || key.cursorReport) == key.text.empty());
     FUZZ_CHECK(key.text.size() <= 2);
     FUZZ_CHECK(key.text.size() < 2 || key.text[0] == '\0');
     FUZZ_CHECK(key.text.size() != 1 || key.text[0] != '\0');

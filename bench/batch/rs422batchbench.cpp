@@ -227,8 +227,7 @@ void measureScans() {
   measureScan("--scan-links, address 42",
               {"--strict-link", "--address", "42", "--baud", "2400", "--protocol", "2",
                "--block-check", "on"},
-              {"--scan-links", "--address", "42"}, 36 * 0.5 + 3 * 0.3 + 9 * 0.2,
-              48 * 0.5 + 12 * 0.4);
+              {"--scan-links", "--address", "42"}, 36 * 0.5 + 3 * 0.3 + 3 * (0.1 + 0.2 + 0.4), 0);
 }
 
 }  // namespace

@@ -61,11 +61,12 @@ ExchangeOutcome runExchange(SerialPort& port, Clock& clock, ExchangeHandler& han
   ExchangeOutcome outcome;
   discardWaiting(port, clock, handler, request);
   guarded(handler, [&] { port.sendText(request.message); });
-  handler.replyAwaited();
-  const auto hasData = [&] { return guarded(handler, [&] { return port.portHasData(); }); };
+  // Timed from just after the send, whatever the front end does before it waits.
   const float start = clock.secondsSinceMidnight();
   const double monotonicStart = clock.monotonicSeconds();
   outcome.sentSeconds = monotonicStart;
+  handler.replyAwaited();
+  const auto hasData = [&] { return guarded(handler, [&] { return port.portHasData(); }); };
   // The clock's readings come in steps: the wait sleeps until data comes or until the first
   // reading beyond the limit, never a whole step past it.
   const float limitReading = firstReadingBeyond(start, request.replyLimitSeconds);

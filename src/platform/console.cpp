@@ -24,6 +24,16 @@ constexpr std::uint8_t kCursorLeft = 29;
 constexpr std::uint8_t kCursorUp = 30;
 constexpr std::uint8_t kCursorDown = 31;
 
+// Every byte but the control codes that writeText acts on shows its glyph.
+constexpr std::uint32_t kActingCodes = 1U << kBell | 1U << kTab | 1U << kLineFeed | 1U << kHome |
+                                       1U << kFormFeed | 1U << kCarriageReturn |
+                                       1U << kCursorRight | 1U << kCursorLeft | 1U << kCursorUp |
+                                       1U << kCursorDown;
+
+bool showsGlyph(std::uint8_t byte) {
+  return byte >= 32 || ((kActingCodes >> byte) & 1U) == 0;
+}
+
 int wrapped(int value, int modulus) {
   return ((value % modulus) + modulus) % modulus;
 }
@@ -63,8 +73,12 @@ void Console::moveCursor(int row, int column) {
 }
 
 void Console::writeText(std::string_view text) {
-  for (char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<std::uint8_t>(text[at]);
+    if (showsGlyph(byte)) {
+      at += putGlyphs(text.substr(at)) - 1;
+      continue;
+    }
     switch (byte) {
       case kBell:
         ++bells_;
@@ -96,8 +110,7 @@ void Console::writeText(std::string_view text) {
         moveBy(1, 0);
         break;
       default:
-        putByte(byte);
-        break;
+        break;  // a glyph: written above
     }
   }
 }
@@ -144,6 +157,30 @@ std::string Console::textAt(int row, int column, int length) const {
 
 int Console::cursorColumn() const {
   return std::min(column_, kColumns);
+}
+
+// The bytes from the start of `text` that show their glyphs, as far as the row goes: as
+// putByte does for each, in one pass. Returns how many it wrote, at least one.
+std::size_t Console::putGlyphs(std::string_view text) {
+  if (column_ > kColumns) lineEnd();
+  std::size_t count = std::min(text.size(), static_cast<std::size_t>(kColumns - column_ + 1));
+  for (std::size_t at = 0; at < count; ++at) {
+    if (!showsGlyph(static_cast<std::uint8_t>(text[at]))) count = at;
+  }
+  Cell next{0, static_cast<std::uint8_t>(foreground_ & 15), static_cast<std::uint8_t>(background_),
+            foreground_ >= 16};
+  Cell* cell = &cells_[row_ - 1][column_ - 1];
+  std::uint64_t changed = 0;
+  for (std::size_t at = 0; at < count; ++at) {
+    next.byte = static_cast<std::uint8_t>(text[at]);
+    if (!(cell[at] == next)) {
+      cell[at] = next;
+      ++changed;
+    }
+  }
+  revision_ += changed;
+  column_ += static_cast<int>(count);
+  return count;
 }
 
 // The wrap is deferred: column 80 can be written on row 25 without a scroll.

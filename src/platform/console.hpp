@@ -63,6 +63,7 @@ class Console {
 
  private:
   void putByte(std::uint8_t byte);
+  std::size_t putGlyphs(std::string_view text);
   void lineEnd();
   void scrollUp();
   void setCell(int row, int column, std::uint8_t byte);

@@ -9,6 +9,9 @@ namespace rs422 {
 
 namespace {
 
+// The first moment of the wait for a reply, before the screen is drawn.
+constexpr double kCommandLeavesSeconds = 0.0001;
+
 LinkEvent goOnLineFromForm(Context& ctx) {
   SessionState& s = ctx.session;
   FormExchangeHandler handler(ctx);
@@ -36,6 +39,14 @@ void FormExchangeHandler::lateBytes(const LateBytes& late) {
   event.beforeSend = late.beforeSend;
   event.firstByteSeconds = late.firstByteSeconds;
   ctx_.recorder.lateReplied(event);
+}
+
+// A pseudo-terminal, and the USB serial drivers that work as it does, hand the command on
+// from a kernel worker that tends to wait for this processor: drawn first, the screen would
+// hold the command back. The wait ends at once when a reply comes.
+void FormExchangeHandler::replyAwaited() {
+  guarded(*this, [&] { ctx_.port.waitForData(kCommandLeavesSeconds); });
+  ctx_.display.present(ctx_.console, true);
 }
 
 void toggleOnLine(Context& ctx) {

@@ -4,8 +4,9 @@
 //
 //   FormExchangeHandler - failures go to the Context's installed handler (a device I/O error
 //                         is shown on row 25 with the session as it is then, and the read
-//                         goes on); the screen is shown before the wait for a reply; late
-//                         bytes are counted and logged, and nothing shows them
+//                         goes on); the screen is shown once the command has had a moment
+//                         to leave, before the rest of the wait for a reply; late bytes are
+//                         counted and logged, and nothing shows them
 //   toggleOnLine        - the on-line key: goes on-line while off-line, else closes the port;
 //                         shows the status and records the event
 //   exchangeCommand     - off-line: the error on rows 22 and 23 and nothing sent; else the
@@ -29,7 +30,7 @@ class FormExchangeHandler final : public ExchangeHandler {
                       std::uint64_t* lateCount = nullptr)
       : ctx_(ctx), test_(test), attempt_(attempt), lateCount_(lateCount) {}
   void failed(const PlatformFailure& failure) override { ctx_.failureHandler(ctx_, failure); }
-  void replyAwaited() override { ctx_.display.present(ctx_.console, true); }
+  void replyAwaited() override;
   void lateBytes(const LateBytes& late) override;
 
  private:

@@ -72,5 +72,76 @@ TEST(EndToEndOnPty, ARepeatedTestGoesOnWhileTheTerminalIsNotReadAndOnceReadShows
   EXPECT_EQ(tool.finish().status, 0);
 }
 
+// The slow terminal: nobody reads it for a while (a stalled ssh link), then it takes
+// 1000 bytes a second. The pass rate reaches it within a second of the stop key, not behind
+// the frames made while it was not read.
+TEST(EndToEndOnPty, AfterATerminalWasNotReadASlowReadShowsThePassRateWithinASecond) {
+  TemporaryDirectory directory;
+  SimulatedController sim(directory.path(), {});
+  ASSERT_TRUE(sim.started());
+  ProgramOnPty tool({RS422TEST_PATH}, testing::toolEnvironment(sim.link().string()));
+  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) { return s.hasAt(24, 66, " Off-Line"); }))
+      << tool.screen().dump();
+  tool.type("or7K2T\r7");
+  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) {
+    return s.hasAt(12, 29, "7K2T") && s.hasAt(24, 66, "  On-Line");
+  })) << tool.screen().dump();
+  tool.type(" ");
+  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) { return shownCount(s, 18, 25) >= 2; }))
+      << tool.screen().dump();
+  tool.stopReading();
+  tool.pass(milliseconds(8000));
+  const auto stop = std::chrono::steady_clock::now();
+  tool.type("z");
+  tool.readAtMost(1000.0);
+  tool.resumeReading();
+  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) { return s.hasAt(23, 5, "Pass Rate : "); },
+                           milliseconds(20000)))
+      << tool.screen().dump();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - stop).count();
+  EXPECT_LT(seconds, 1.0) << "from the stop key to the pass rate on the terminal";
+  tool.drain(milliseconds(200));
+  EXPECT_TRUE(tool.screen().hasAt(23, 5, "Pass Rate : 100.00 %")) << tool.screen().dump();
+  EXPECT_EQ(shownCount(tool.screen(), 18, 25), commandsReceived(sim)) << tool.screen().dump();
+  tool.readAtMost(0.0);
+  tool.type("x");
+  EXPECT_EQ(tool.finish().status, 0);
+}
+
+// A terminal that never answers the cursor position request is asked once, and every frame
+// still reaches it as the keys make them.
+TEST(EndToEndOnPty, ATerminalThatNeverAnswersTheRequestStillGetsEveryFrame) {
+  TemporaryDirectory directory;
+  SimulatedController sim(directory.path(), {});
+  ASSERT_TRUE(sim.started());
+  testing::VtBehaviour silent;
+  silent.answersCursorRequests = false;
+  ProgramOnPty tool({RS422TEST_PATH}, testing::toolEnvironment(sim.link().string()), 80, 25,
+                    silent);
+  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) { return s.hasAt(24, 66, " Off-Line"); }))
+      << tool.screen().dump();
+  for (const char* baud : {"1200", "2400", "4800", "9600"}) {
+    tool.type("b");
+    ASSERT_TRUE(tool.waitFor([&](const VtScreen& s) { return s.hasAt(6, 9, baud); }))
+        << baud << "\n"
+        << tool.screen().dump();
+  }
+  tool.type("or7K2T\r7");
+  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) {
+    return s.hasAt(12, 29, "7K2T") && s.hasAt(24, 66, "  On-Line");
+  })) << tool.screen().dump();
+  tool.type(" ");
+  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) { return shownCount(s, 18, 25) >= 3; }))
+      << tool.screen().dump();
+  tool.type("z");
+  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) { return s.hasAt(23, 5, "Pass Rate : "); }))
+      << tool.screen().dump();
+  tool.drain(milliseconds(100));
+  EXPECT_EQ(shownCount(tool.screen(), 18, 25), commandsReceived(sim)) << tool.screen().dump();
+  tool.type("x");
+  EXPECT_EQ(tool.finish().status, 0);
+}
+
 }  // namespace
 }  // namespace rs422::e2e

@@ -110,6 +110,7 @@ bool ProgramOnPty::readFor(std::chrono::milliseconds wait) {
       readSinceRate_ += count;
       allowed -= static_cast<std::size_t>(count);
       screen_.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+      answer(screen_.takeAnswers());
       got = true;
       continue;
     }
@@ -121,6 +122,11 @@ bool ProgramOnPty::readFor(std::chrono::milliseconds wait) {
     break;
   }
   return got;
+}
+
+// The terminal's answers go in as keys do, after the bytes typed before them.
+void ProgramOnPty::answer(const std::string& bytes) {
+  if (!bytes.empty()) type(bytes);
 }
 
 bool ProgramOnPty::waitFor(const std::function<bool(const VtScreen&)>& test,

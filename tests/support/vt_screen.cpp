@@ -293,6 +293,13 @@ void VtScreen::csi(char final, const std::string& parameters) {
     case 'm':
       sgr(n);
       return;
+    case 'n':
+      // A cursor position request: the answer goes back as the terminal's input.
+      if (first(n, 0) == 6 && behaviour_.answersCursorRequests) {
+        answers_ += "\x1b[" + std::to_string(row_ + 1) + ";" +
+                    std::to_string(std::min(column_, columns_ - 1) + 1) + "R";
+      }
+      return;
     case 'H':
     case 'f':
       row_ = first(n, 1) - 1;

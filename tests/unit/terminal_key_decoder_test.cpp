@@ -13,6 +13,7 @@ namespace rs422 {
 namespace {
 
 constexpr const char* kRefused = "<bell>";
+constexpr const char* kReport = "<cursor report>";
 constexpr double kDelay = 0.025;
 
 KeyDecoderSettings settingsFor(const char* terminalType) {
@@ -24,7 +25,9 @@ KeyDecoderSettings settingsFor(const char* terminalType) {
 
 std::vector<std::string> textsOf(const std::vector<DecodedKey>& keys) {
   std::vector<std::string> texts;
-  for (const DecodedKey& key : keys) texts.push_back(key.refused ? kRefused : key.text);
+  for (const DecodedKey& key : keys) {
+    texts.push_back(key.refused ? kRefused : key.cursorReport ? kReport : key.text);
+  }
   return texts;
 }
 
@@ -159,6 +162,37 @@ TEST(TerminalKeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
   EXPECT_TRUE(decoder.feed("[1;", 0.001).empty());
   EXPECT_EQ(textsOf(decoder.feed("5A\xc3", 0.002)), std::vector<std::string>{scanKey(141)});
   EXPECT_EQ(textsOf(decoder.feed("\xa9", 0.003)), std::vector<std::string>{"\x82"});
+}
+
+TEST(TerminalKeyDecoder, CursorPositionReportsAreNoKeys) {
+  expectKeys(
+      {
+          {"between keys", "a\x1b[24;17Rb", {"a", kReport, "b"}},
+          {"from row 2 and from the last column", "\x1b[2;1R\x1b[25;80R", {kReport, kReport}},
+          {"two together, then a sequence key",
+           "\x1b[5;9R\x1b[5;9R\x1b[A",
+           {kReport, kReport, scanKey(72)}},
+          {"from row 1 it is F3 with its modifier",
+           "\x1b[1;2R\x1b[1;5R",
+           {scanKey(86), scanKey(96)}},
+          {"F3 alone", "\x1b[R\x1bOR", {scanKey(61), scanKey(61)}},
+      },
+      settingsFor("xterm-256color"));
+}
+
+// A key typed just before or after the terminal's answer, wherever the reads cut the bytes.
+TEST(TerminalKeyDecoder, KeysAroundACursorReportSurviveAnySplit) {
+  const std::string bytes = "a\x1b[24;17R\x1b[1;2R ";
+  const std::vector<std::string> wanted{"a", kReport, scanKey(86), " "};
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    KeyDecoder decoder(settingsFor("xterm-256color"));
+    std::vector<std::string> keys = textsOf(decoder.feed(bytes.substr(0, cut), 0.0));
+    for (std::string& key : textsOf(decoder.feed(bytes.substr(cut), kDelay / 2))) {
+      keys.push_back(std::move(key));
+    }
+    for (std::string& key : textsOf(decoder.expire(1.0))) keys.push_back(std::move(key));
+    EXPECT_EQ(keys, wanted) << "cut after " << cut << " bytes: got " << shown(keys);
+  }
 }
 
 TEST(TerminalKeyDecoder, TypedCharactersBecomeTheirCodePageBytes) {

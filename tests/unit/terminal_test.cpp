@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +121,114 @@ TEST_F(TerminalOnPty, AnUnreadTerminalNeverHoldsTheProgramAndGetsTheNewestScreen
   EXPECT_EQ(screen.text(1, 1, 3), std::string(3, 'A' + kFrames % 26)) << screen.dump();
   // Frames the terminal could not take were merged: far less than all of them went out.
   EXPECT_LT(sent.size(), std::size_t{kFrames} * 2000 / 4);
+}
+
+constexpr std::string_view kCursorRequest = "\x1b[6n";
+
+bool endsWithRequest(const std::string& bytes) {
+  return bytes.ends_with(kCursorRequest);
+}
+
+TEST_F(TerminalOnPty, ATerminalThatAnswersGetsTheNextFrameOnlyAfterItsAnswer) {
+  Terminal terminal(setup());
+  const std::string first = readWaiting();
+  EXPECT_NE(first.find("\x1b[2;1H\x1b[6n"), std::string::npos) << "asked once from row 2";
+  type("\x1b[2;1R");
+  Console console;
+  drawCount(console, 1);
+  terminal.present(console, true);
+  VtScreen screen(25, 80);
+  std::string sent = readWaiting();
+  screen.feed(sent);
+  EXPECT_TRUE(screen.hasAt(25, 5, "count 1")) << screen.dump();
+  EXPECT_TRUE(endsWithRequest(sent)) << "a request after the frame";
+  EXPECT_GT(screen.cursorRow(), 1) << "asked from a row other than the first";
+
+  // No answer yet: the frames wait, and merge.
+  for (int count = 2; count <= 4; ++count) {
+    drawCount(console, count);
+    terminal.present(console, true);
+  }
+  terminal.waitForInput(-1, 0.05);
+  EXPECT_EQ(readWaiting(), "");
+  // Shift+F3 comes as CSI 1;2 R, like an answer from row 1: it is a key all the same.
+  type("\x1b[1;2R");
+  terminal.waitForInput(-1, 0.05);
+  EXPECT_EQ(terminal.pollKey(), scanKey(86));
+  EXPECT_EQ(readWaiting(), "") << "a key is no answer";
+
+  type("\x1b[25;13Rz");
+  terminal.waitForInput(-1, 0.05);
+  EXPECT_EQ(terminal.pollKey(), "z") << "a key typed after the answer";
+  sent = readWaiting();
+  screen.feed(sent);
+  EXPECT_TRUE(screen.hasAt(25, 5, "count 4")) << screen.dump();
+  EXPECT_EQ(sent.find("count 3"), std::string::npos) << "frames made meanwhile merged";
+  EXPECT_TRUE(endsWithRequest(sent));
+  EXPECT_GT(screen.cursorRow(), 1);
+
+  // An answer that does not come: the newest frame goes after a second, asked again.
+  drawCount(console, 5);
+  terminal.present(console, true);
+  const auto start = SteadyClock::now();
+  std::string late;
+  while (late.empty() && SteadyClock::now() - start < std::chrono::seconds(3)) {
+    terminal.waitForInput(-1, 0.05);
+    late = readWaiting();
+  }
+  const double waited = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  EXPECT_GE(waited, 0.9);
+  EXPECT_LT(waited, 2.0);
+  screen.feed(late);
+  EXPECT_TRUE(screen.hasAt(25, 5, "count 5")) << screen.dump();
+  EXPECT_TRUE(endsWithRequest(late));
+}
+
+TEST_F(TerminalOnPty, ATerminalThatNeverAnswersGetsEveryFrameAndNoMoreRequests) {
+  Terminal terminal(setup());
+  readWaiting();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  Console console;
+  VtScreen screen(25, 80);
+  for (int count = 1; count <= 3; ++count) {
+    drawCount(console, count);
+    terminal.present(console, true);
+    const std::string sent = readWaiting();
+    screen.feed(sent);
+    EXPECT_TRUE(screen.hasAt(25, 5, "count " + std::to_string(count))) << screen.dump();
+    EXPECT_EQ(sent.find(kCursorRequest), std::string::npos) << "frame " << count;
+  }
+  // An answer that comes late is still no key.
+  type("\x1b[2;1R");
+  terminal.waitForInput(-1, 0.05);
+  EXPECT_EQ(terminal.pollKey(), "");
+}
+
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A frame held for an answer when the notice hides the form is not waited for: the form is
+// drawn whole when it shows again, and the wait sleeps.
+TEST_F(TerminalOnPty, AFrameHeldForAnAnswerUnderTheNoticeLeavesTheWaitAsleep) {
+  Terminal terminal(setup());
+  readWaiting();
+  type("\x1b[2;1R");
+  Console console;
+  drawCount(console, 1);
+  terminal.present(console, true);
+  readWaiting();
+  drawCount(console, 2);
+  terminal.present(console, true);  // held: no answer yet
+  resize(60, 20);
+  raise(SIGWINCH);
+  terminal.pollKey();
+  const double before = processorSeconds();
+  terminal.waitForInput(-1, 2.5);  // past the second the answer had
+  EXPECT_LT(processorSeconds() - before, 0.3) << "the wait spun";
 }
 
 TEST_F(TerminalOnPty, WhileTheNoticeHidesTheFormOnlyXActs) {

@@ -22,7 +22,6 @@
 namespace rs422 {
 namespace {
 
-constexpr double kFrameInterval = 1.0 / 60.0;
 // Long enough for an escape sequence on a remote link, short enough that Escape feels prompt.
 constexpr double kEscapeDelaySeconds = 0.025;
 // Keys read ahead beyond this stay in the input buffer until the program takes some.
@@ -35,6 +34,11 @@ constexpr double kExitLimitSeconds = 5.0;
 constexpr double kStopDrainSeconds = 0.1;
 // A termination signal ends the terminal's waits within this.
 constexpr double kTerminationWaitSeconds = 0.1;
+// At the end the answer to a request still out may take this long, so that it does not reach
+// the shell as typed text.
+constexpr double kExitAnswerSeconds = 0.2;
+// The cursor position request (DSR 6); the answer comes in the input.
+constexpr std::string_view kCursorRequest = "\x1b[6n";
 
 // The signal mask in effect, restored when a wait ends in any way.
 class BlockedSignals {
@@ -150,6 +154,7 @@ void Terminal::leave(const std::string& afterwards) {
   frames_.nextView() = TerminalView{};
   frames_.push(undoBytes_ + afterwards);
   drainOutput(kExitLimitSeconds);
+  awaitAnswer(kExitAnswerSeconds);
   applyModes(inputModes_, outputModes_);
   output_.reset();
   restoreSignals(signals_);
@@ -168,7 +173,30 @@ void Terminal::showAfresh(bool enterFullScreen) {
   } else if (drawnOnce_) {
     bytes += renderFrame(capabilities_, size_, view, latest_);
   }
+  // Whether the terminal answers at all is asked once, with the first bytes it is sent.
+  if (answers_.unasked()) {
+    bytes += cursorRequest(view);
+    answers_.asked(now());
+  }
   frames_.push(std::move(bytes));
+}
+
+// The request for the cursor's position, from a row other than the first: an answer from row
+// 1 would read as F3 with a modifier. A cursor left there, or not known, is moved to row 2 for
+// it, and a cursor placed on row 1 goes back.
+std::string Terminal::cursorRequest(TerminalView& view) const {
+  if (view.cursor == TerminalView::Cursor::known && view.row != 0) {
+    return std::string(kCursorRequest);
+  }
+  std::string bytes = expand(capabilities_.cursorAddress, 1, 0) + std::string(kCursorRequest);
+  if (view.cursor == TerminalView::Cursor::known) {
+    bytes += expand(capabilities_.cursorAddress, view.row, view.column);
+  } else {
+    view.cursor = TerminalView::Cursor::known;
+    view.row = 1;
+    view.column = 0;
+  }
+  return bytes;
 }
 
 std::string Terminal::noticeBytes() const {
@@ -206,6 +234,7 @@ std::string Terminal::clearedScreenBytes(int foreground, int background) const {
 void Terminal::present(const Console& console, bool beforeWait) {
   if (!active_) return;
   serviceSignals();
+  if (answers_.awaiting() && !hungUp_) takeAnswers();
   if (console.bellCount() != bellsRung_) {
     bellsRung_ = console.bellCount();
     frames_.ringBell(!capabilities_.ringBell.empty() ? capabilities_.ringBell
@@ -214,14 +243,13 @@ void Terminal::present(const Console& console, bool beforeWait) {
   const bool changed = !drawnOnce_ || console.revision() != shownRevision_ ||
                        console.cursorRow() != shownCursorRow_ ||
                        console.cursorColumn() != shownCursorColumn_;
-  if ((changed || (beforeWait && cursorToPlace_)) &&
-      (beforeWait || now() - lastFrameAt_ >= kFrameInterval)) {
+  if ((changed || (beforeWait && cursorToPlace_)) && pacer_.due(now(), beforeWait)) {
     updateLatest(console);
     shownRevision_ = console.revision();
     shownCursorRow_ = console.cursorRow();
     shownCursorColumn_ = console.cursorColumn();
     drawnOnce_ = true;
-    lastFrameAt_ = now();
+    pacer_.sent(now());
     queueFrame(beforeWait);
   }
   writeOutput();
@@ -244,15 +272,58 @@ void Terminal::updateLatest(const Console& console) {
 
 // The newest model as the next frame; while the notice shows, it waits for the form. A frame
 // that may be skipped leaves the cursor where drawing ended: the next complete one places it.
+// While the terminal has not answered the request after the last frame, the frame is held,
+// and frames made meanwhile merge into it.
 void Terminal::queueFrame(bool placeCursor) {
-  if (!formVisible_) return;
+  if (!formVisible_) {
+    heldFrame_ = false;  // the form is drawn whole when it shows again
+    return;
+  }
+  const double time = now();
+  if (!answers_.mayWrite(time)) {
+    heldFrame_ = true;
+    heldPlacesCursor_ = heldPlacesCursor_ || placeCursor;
+    return;
+  }
+  placeCursor = placeCursor || (heldFrame_ && heldPlacesCursor_);
+  heldFrame_ = heldPlacesCursor_ = false;
+  TerminalView& view = frames_.nextView();
+  std::string bytes = renderFrame(capabilities_, size_, view, latest_, placeCursor);
+  if (!bytes.empty() && answers_.requesting()) {
+    bytes += cursorRequest(view);
+    answers_.asked(time);
+  }
   // Pushed even when empty: it replaces a frame still waiting that shows an older model.
-  frames_.push(renderFrame(capabilities_, size_, frames_.nextView(), latest_, placeCursor));
+  frames_.push(std::move(bytes));
   cursorToPlace_ = !placeCursor;
 }
 
 void Terminal::writeOutput() {
+  if (heldFrame_ && answers_.mayWrite(now())) queueFrame(false);
   if (output_) frames_.writeSome(output_->descriptor());
+}
+
+// Reads what has come in, for the answers in it; keys read meanwhile wait for pollKey. A
+// terminal that has hung up is left to pollKey and waitForInput to find.
+void Terminal::takeAnswers() {
+  try {
+    readInput();
+  } catch (const TerminationRequest&) {
+    hungUp_ = true;
+  }
+}
+
+// Waits up to `limit` for the answer to the request still out, reading the keys meanwhile.
+void Terminal::awaitAnswer(double limitSeconds) {
+  const double deadline = now() + limitSeconds;
+  while (answers_.awaiting() && !hungUp_ && pendingTerminationSignal() == 0) {
+    const double left = deadline - now();
+    if (left <= 0.0) return;
+    pollfd readable{setup_.input, POLLIN, 0};
+    const timespec wait = timespecOf(std::min(left, kTerminationWaitSeconds));
+    if (ppoll(&readable, 1, &wait, nullptr) < 0 && errno != EINTR) return;
+    takeAnswers();
+  }
 }
 
 // Writes what is queued until it is all out, the terminal stops taking it or a termination
@@ -289,6 +360,7 @@ void Terminal::stopForShell() {
   frames_.nextView() = TerminalView{};
   frames_.push(undoBytes_);
   drainOutput(kStopDrainSeconds);
+  awaitAnswer(kStopDrainSeconds);
   applyModes(inputModes_, outputModes_);
   stopAsAsked();
 }
@@ -311,7 +383,9 @@ TerminalSize Terminal::currentSize() const {
 
 void Terminal::takeKeys(const std::vector<DecodedKey>& keys) {
   for (const DecodedKey& key : keys) {
-    if (key.refused) {
+    if (key.cursorReport) {
+      answers_.answered(now());
+    } else if (key.refused) {
       frames_.ringBell(!capabilities_.ringBell.empty() ? capabilities_.ringBell
                                                        : capabilities_.visibleBell);
     } else if (formVisible_ || isX(key.text)) {
@@ -334,6 +408,9 @@ void Terminal::readInput() {
     const ssize_t count = read(setup_.input, bytes, sizeof bytes);
     if (count > 0) {
       takeKeys(decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), now()));
+      // Less than asked for: that was all there was. What comes after is read next time,
+      // without another look now on the way from a key to its command.
+      if (static_cast<std::size_t>(count) < sizeof bytes) break;
     } else if (count < 0 && errno == EINTR) {
       continue;
     } else if (count < 0 && errno == EAGAIN) {
@@ -394,6 +471,9 @@ void Terminal::waitForInput(int alsoReadable, double timeoutSeconds) {
     double until = unlimited ? kLongestSeconds : deadline - now();
     if (const std::optional<double> escape = decoder_.deadline()) {
       until = std::min(until, *escape - now());
+    }
+    if (const std::optional<double> answer = answers_.deadline(); answer && heldFrame_) {
+      until = std::min(until, *answer - now());  // the held frame goes without the answer
     }
     const timespec wait = timespecOf(until);
     const int ready = ppoll(watched, count, &wait, &blocked.previous());

@@ -8,7 +8,9 @@
 //                    the user when standard input or output is no terminal, or its type is
 //                    unset, unknown or cannot address the cursor
 //   present        - queues a frame of what changed (frames may be skipped unless
-//                    `beforeWait`), rings the bell, and writes what the terminal takes now
+//                    `beforeWait`), rings the bell, and writes what the terminal takes now.
+//                    A terminal that answers cursor position requests is asked after each
+//                    frame, and the next frame waits for its answer (answer_pacing.hpp)
 //   pollKey        - "", one character, or "\0" and a PC scan code; never waits. While the
 //                    too-small notice hides the form, keys but "X" are dropped
 //   waitForInput   - sleeps until a key may be waiting, `alsoReadable` turns readable or the
@@ -31,6 +33,8 @@
 
 #include "platform/console.hpp"
 #include "platform/form_terminal.hpp"
+#include "platform/frame_pacer.hpp"
+#include "platform/posix/answer_pacing.hpp"
 #include "platform/posix/terminal_capabilities.hpp"
 #include "platform/posix/terminal_key_decoder.hpp"
 #include "platform/posix/terminal_modes.hpp"
@@ -75,6 +79,9 @@ class Terminal final : public FormTerminal {
   std::string clearedScreenBytes(int foreground, int background) const;
   void updateLatest(const Console& console);
   void queueFrame(bool placeCursor);
+  std::string cursorRequest(TerminalView& view) const;
+  void takeAnswers();
+  void awaitAnswer(double limitSeconds);
   void serviceSignals();
   void stopForShell();
   void readInput();
@@ -109,7 +116,11 @@ class Terminal final : public FormTerminal {
   int shownCursorRow_ = 0;
   int shownCursorColumn_ = 0;
   int bellsRung_ = 0;
-  double lastFrameAt_ = 0.0;
+  FramePacer pacer_;
+  AnswerPacing answers_;
+  bool heldFrame_ = false;  // a frame waits for the terminal's answer
+  bool heldPlacesCursor_ = false;
+  bool hungUp_ = false;         // found while reading answers: pollKey and waitForInput end it
   bool cursorToPlace_ = false;  // the last frame left the cursor where drawing ended
 };
 

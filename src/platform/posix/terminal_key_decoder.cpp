@@ -15,7 +15,7 @@ constexpr char kRubout = '\x7f';
 constexpr std::size_t kLongestParameters = 16;
 
 struct Key {
-  enum class Kind { character, named, refused } kind = Kind::character;
+  enum class Kind { character, named, refused, cursorReport } kind = Kind::character;
   std::uint8_t byte = 0;
   TerminalKey named = TerminalKey::up;
   KeyModifiers modifiers;
@@ -130,6 +130,11 @@ std::optional<Key> csiKey(std::string_view parameters, char final) {
   // Private parameters (mouse reports, replies to queries) are no key.
   if (!parameters.empty() && (parameters[0] < '0' || parameters[0] > ';')) return std::nullopt;
   const std::vector<int> numbers = numbersOf(parameters);
+  // The answer to a cursor position request, CSI row;column R. From row 1 it would read as F3
+  // with a modifier (CSI 1;m R), so the terminal asks only from other rows.
+  if (final == 'R' && numbers.size() == 2 && numbers[0] >= 2) {
+    return Key{Key::Kind::cursorReport, 0, TerminalKey::up, {}};
+  }
   const KeyModifiers modifiers = modifiersOf(numbers.size() > 1 ? numbers[1] : 1);
   const std::optional<TerminalKey> key = final == '~' ? tildeKey(numbers[0]) : letterKey(final);
   if (!key) return std::nullopt;
@@ -237,6 +242,7 @@ Parsed parseByte(std::uint8_t byte) {
 std::string textOf(const Key& key) {
   switch (key.kind) {
     case Key::Kind::refused:
+    case Key::Kind::cursorReport:
       return "";
     case Key::Kind::named:
       return namedKeyText(key.named, key.modifiers);
@@ -297,6 +303,10 @@ class Parser {
 KeyDecoder::KeyDecoder(KeyDecoderSettings settings) : settings_(std::move(settings)) {}
 
 std::vector<DecodedKey> KeyDecoder::feed(std::string_view bytes, double now) {
+  // A printable ASCII key read alone, the common case, is its own byte.
+  if (pending_.empty() && bytes.size() == 1 && bytes[0] >= 0x20 && bytes[0] < kRubout) {
+    return {DecodedKey{std::string(1, bytes[0])}};
+  }
   if (pending_.empty()) pendingSince_ = now;
   pending_.append(bytes);
   return decode(now, false);
@@ -323,6 +333,8 @@ std::vector<DecodedKey> KeyDecoder::decode(double now, bool final) {
     if (!parsed.key) continue;
     if (parsed.key->kind == Key::Kind::refused) {
       keys.push_back({"", true});
+    } else if (parsed.key->kind == Key::Kind::cursorReport) {
+      keys.push_back({"", false, true});
     } else if (std::string text = textOf(*parsed.key); !text.empty()) {
       keys.push_back({std::move(text), false});
     }

@@ -2,14 +2,16 @@
 // The keyboard's bytes as key texts: bytes and the time they were read go in, keys come out.
 //
 //   KeyDecoderSettings  - the terminal's own key sequences, its character set, the Escape delay
-//   DecodedKey          - a key text as pollKey returns it, or a typed character that the code
-//                         page lacks (refused: the terminal rings the bell for it)
+//   DecodedKey          - a key text as pollKey returns it, a typed character that the code
+//                         page lacks (refused: the terminal rings the bell for it), or the
+//                         terminal's answer to a cursor position request (no key)
 //   KeyDecoder          - feed: the keys that bytes read at a time complete; expire: the keys
 //                         of bytes whose wait for the rest of a sequence has run out; deadline:
 //                         when that wait runs out
 //
 // Besides the terminal's own sequences it reads the common ECMA-48 forms (CSI and SS3, with
-// xterm's modifier parameter). An Escape followed at once by another key is that key with Alt;
+// xterm's modifier parameter), and takes the terminal's cursor position reports out of the
+// keys whenever they come. An Escape followed at once by another key is that key with Alt;
 // an Escape with nothing after it for the delay is the Escape key. Typed characters are UTF-8,
 // or the locale's 8-bit set, and become the code-page byte of their glyph.
 #pragma once
@@ -34,8 +36,9 @@ struct KeyDecoderSettings {
 };
 
 struct DecodedKey {
-  std::string text;      // "" only when refused
-  bool refused = false;  // a character the code page lacks
+  std::string text;           // "" only when refused or a cursor report
+  bool refused = false;       // a character the code page lacks
+  bool cursorReport = false;  // CSI row;column R from a row below the first
   bool operator==(const DecodedKey&) const = default;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/windows/windows_console.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
@@ -16,7 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
+double secondsNow() {
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
 // Keys read ahead beyond this stay in the console's input until the program takes some.
 constexpr std::size_t kKeyQueueLimit = 256;
 constexpr DWORD kInputRecordsPerRead = 64;
@@ -138,7 +142,7 @@ void WindowsConsole::present(const Console& console, bool beforeWait) {
   bellsRung_ = console.bellCount();
   if (sizeChanged_ || beforeWait) followWindowSize();
   if (!frameDue(console, beforeWait)) return;
-  lastFrame_ = Clock::now();
+  pacer_.sent(secondsNow());
   const CellGrid wanted = cellsOf(console);
   if (formVisible_) drawRuns(wanted);
   shown_ = wanted;
@@ -154,7 +158,7 @@ bool WindowsConsole::frameDue(const Console& console, bool beforeWait) const {
                        console.cursorRow() != shownCursorRow_ ||
                        console.cursorColumn() != shownCursorColumn_;
   if (!changed) return false;
-  return beforeWait || Clock::now() - lastFrame_ >= kFrameInterval;
+  return pacer_.due(secondsNow(), beforeWait);
 }
 
 // The buffer is at least the form's size and the window's, shown from its top left; a

@@ -19,7 +19,6 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -27,6 +26,7 @@
 
 #include "platform/console.hpp"
 #include "platform/form_terminal.hpp"
+#include "platform/frame_pacer.hpp"
 #include "platform/windows/console_cells.hpp"
 
 namespace rs422 {
@@ -76,7 +76,7 @@ class WindowsConsole final : public FormTerminal {
   int shownCursorRow_ = 1;
   int shownCursorColumn_ = 1;
   int bellsRung_ = 0;
-  std::chrono::steady_clock::time_point lastFrame_{};
+  FramePacer pacer_;
 
   std::deque<std::string> keys_;  // read ahead by waitForInput, not yet taken by pollKey
 };
