@@ -32,14 +32,15 @@ _rs422test() {
     --mode)
       COMPREPLY=($(compgen -W "single repeat" -- "$cur"))
       return ;;
-    --address | --value | --expect | --count | --min-pass-rate | --addresses | --probe-wait | \
-      --init-tries | --late-grace)
+    --address | --value | --expect | --count | --min-pass-rate | --reconnect | --addresses | \
+      --probe-wait | --init-tries | --late-grace)
       return ;;
   esac
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "-h --help --version --list --com1 --com2 --com3 --com4 --config \
       --log --port --baud --parity --protocol --block-check --address --command --mnemonic \
-      --value --mode --expect --batch --count --min-pass-rate --json --junit --report --csv --quiet --init-tries --late-grace --scan \
+      --value --mode --expect --batch --count --min-pass-rate --reconnect --json --junit --report \
+      --csv --quiet --init-tries --late-grace --scan \
       --addresses --scan-links --probe-wait --first" \
       -- "$cur"))
   else

@@ -6,7 +6,7 @@
 # scenarios (tests/rig/rig_test.cpp), each in a guest of its own.
 #
 #   scripts/rig.sh              every scenario
-#   scripts/rig.sh SCENARIO...  those only: batch list latency drivers unplug form
+#   scripts/rig.sh SCENARIO...  those only: batch list latency drivers unplug reconnect form
 #
 # The kernel's package is kept in ${RS422_RIG_CACHE:-${XDG_CACHE_HOME:-~/.cache}/rs422test-rig}.
 set -euo pipefail
@@ -23,11 +23,12 @@ declare -A scenarios=(
   [latency]='Rig.LowLatencyHoldsWhileThePortIsOpenAndIsRestoredOnClose'
   [drivers]='Rig.BothDriversTakeSevenDataBitsWithParityAndReadBackTheLines'
   [unplug]='Rig.AnUnplugMidBatchEndsTheRunWithinASecondWithItsReports'
+  [reconnect]='Rig.WithReconnectARunOutlastsAnUnplugAndCompletesItsCount'
   [form]='Rig.TheFormRunsOverBothDriversAndSaysWhenTheAdapterGoes'
 )
 filter=()
 for name in "$@"; do
-  [ -n "${scenarios[$name]:-}" ] || fail "no scenario '$name' (batch list latency drivers unplug form)"
+  [ -n "${scenarios[$name]:-}" ] || fail "no scenario '$name' (batch list latency drivers unplug reconnect form)"
   filter+=("${scenarios[$name]}")
 done
 if [ ${#filter[@]} -eq 0 ]; then

@@ -53,6 +53,7 @@ struct BatchValues {
   std::optional<GivenValue> quiet;
   std::optional<GivenValue> initTries;
   std::optional<GivenValue> lateGrace;
+  std::optional<GivenValue> reconnect;
 };
 
 // A batch value: its option (and name in a config file) and where it goes.
@@ -63,7 +64,7 @@ struct BatchOption {
   std::string_view description;
 };
 
-constexpr std::array<BatchOption, 8> kBatchOptions{{
+constexpr std::array<BatchOption, 9> kBatchOptions{{
     {"count", &BatchValues::count, "N", "exchanges to run, from 1 (1 unless given)"},
     {"min-pass-rate", &BatchValues::minPassRate, "P", "exit 0 from this pass rate in % (100)"},
     {"json", &BatchValues::json, "", "print the summary as one JSON object"},
@@ -73,6 +74,8 @@ constexpr std::array<BatchOption, 8> kBatchOptions{{
     {"init-tries", &BatchValues::initTries, "N", "initialization messages to go on-line (3)"},
     {"late-grace", &BatchValues::lateGrace, "S",
      "seconds listened to after a missing reply for a late one, 0 to 9.999 (1)"},
+    {"reconnect", &BatchValues::reconnect, "S",
+     "after the device went away, wait up to S seconds for it to come back"},
 }};
 
 // What the arguments, or a config file, gave.
@@ -159,7 +162,7 @@ constexpr std::string_view kConfigFileHelp =
 dashes (port, baud, ..., com1, log, csv); ";" or "#" begins a comment; a value
 with spaces goes in quotes. Options on the command line win over the file. A
 batch run's values (count, min-pass-rate, junit, report, json, quiet,
-init-tries) go there
+init-tries, reconnect) go there
 too, json and quiet as true or false; --batch or --scan stays on the command
 line.)";
 
@@ -316,6 +319,34 @@ std::string outputFlags(const BatchValues& values, bool utf8Locale, bool& json, 
   return {};
 }
 
+// Seconds with at most three decimals and at most `wholeDigits` digits before the point, in
+// thousandths.
+std::optional<std::int64_t> thousandthsOf(std::string_view text, std::size_t wholeDigits) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() || whole.size() > wholeDigits || fraction.size() > 3 ||
+      (point != std::string_view::npos && fraction.empty())) {
+    return std::nullopt;
+  }
+  std::int64_t thousandths = 0;
+  for (const char c :
+       std::string(whole) + std::string(fraction) + std::string(3 - fraction.size(), '0')) {
+    if (c < '0' || c > '9') return std::nullopt;
+    thousandths = thousandths * 10 + (c - '0');
+  }
+  return thousandths;
+}
+
+// A batch run's reconnect time: seconds above 0, at most a day, with at most three decimals.
+std::optional<double> reconnectSecondsOf(std::string_view text) {
+  constexpr std::int64_t kDay = 86400 * 1000;
+  const std::optional<std::int64_t> thousandths = thousandthsOf(text, 5);
+  if (!thousandths || *thousandths == 0 || *thousandths > kDay) return std::nullopt;
+  return static_cast<double>(*thousandths) / 1000.0;
+}
+
 // The batch values, from the command line or the config file, checked, to the job; the line
 // that refuses them, or empty.
 std::optional<float> secondsUpTo(std::string_view text, int most, bool zero = false);
@@ -356,6 +387,14 @@ std::string batchJob(const BatchValues& values, bool list, const StartSettings& 
     }
     job.lateGraceSeconds = *grace;
   }
+  if (values.reconnect) {
+    const std::optional<double> seconds = reconnectSecondsOf(values.reconnect->text);
+    if (!seconds) {
+      return values.reconnect->origin + " " + shownValue(values.reconnect->text, utf8Locale) +
+             ": not seconds above 0 and up to 86400, at most 3 decimals";
+    }
+    job.reconnectSeconds = seconds;
+  }
   if (values.junit) {
     if (values.junit->text.empty()) return values.junit->origin + ": wants a file name";
     job.junitPath = values.junit->text;
@@ -370,22 +409,11 @@ std::string batchJob(const BatchValues& values, bool list, const StartSettings& 
 // Seconds with at most three decimals, above 0 (or 0 itself where `zero`) and not above
 // `most`.
 std::optional<float> secondsUpTo(std::string_view text, int most, bool zero) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 1 || fraction.size() > 3 ||
-      (point != std::string_view::npos && fraction.empty())) {
+  const std::optional<std::int64_t> thousandths = thousandthsOf(text, 1);
+  if (!thousandths || (*thousandths == 0 && !zero) || *thousandths > most * 1000) {
     return std::nullopt;
   }
-  int thousandths = 0;
-  for (const char c :
-       std::string(whole) + std::string(fraction) + std::string(3 - fraction.size(), '0')) {
-    if (c < '0' || c > '9') return std::nullopt;
-    thousandths = thousandths * 10 + (c - '0');
-  }
-  if ((thousandths == 0 && !zero) || thousandths > most * 1000) return std::nullopt;
-  return static_cast<float>(thousandths) / 1000.0F;
+  return static_cast<float>(*thousandths) / 1000.0F;
 }
 
 // The scan flags, checked, to the job; the line that refuses them, or empty. `address` is

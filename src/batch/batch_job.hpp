@@ -26,7 +26,8 @@ struct BatchJob {
   bool json = false;   // the summary as one JSON object
   bool quiet = false;  // no progress line
   std::optional<std::string> junitPath;
-  std::optional<std::string> reportPath;  // the run's HTML report
+  std::optional<std::string> reportPath;   // the run's HTML report
+  std::optional<double> reconnectSeconds;  // how long an outage of the link may last
 };
 
 inline constexpr int kBatchPassed = 0;         // the pass rate reached its minimum

@@ -37,6 +37,20 @@ std::vector<JsonObject> histogramObjects(const ResponseStatistics& responses) {
   return rows;
 }
 
+std::vector<JsonObject> outageObjects(const std::vector<BatchOutage>& outages) {
+  std::vector<JsonObject> list;
+  for (const BatchOutage& outage : outages) {
+    JsonObject object;
+    object.integer("attempt", outage.attempt)
+        .real("at_s", outage.startSeconds, 3)
+        .real("seconds", outage.seconds, 3)
+        .boolean("recovered", outage.recovered)
+        .object("failure", failureObject(outage.failure));
+    list.push_back(std::move(object));
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string summaryJson(const BatchReport& r) {
@@ -62,6 +76,7 @@ std::string summaryJson(const BatchReport& r) {
       .object("error_replies", errorRepliesObject(t))
       .integer("io_errors", signed64(t.ioErrors))
       .integer("overflows", signed64(t.overflows));
+  if (!r.ending.outages.empty()) summary.objects("outages", outageObjects(r.ending.outages));
   if (r.ending.lastFailedReply) {
     summary.object("last_failed_reply", bytesObject(*r.ending.lastFailedReply))
         .integer("last_failed_attempt", signed64(r.ending.lastFailedAttempt));

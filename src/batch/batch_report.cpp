@@ -1,9 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_report.hpp"
 
+#include <cstdio>
+
 #include "session/failure_words.hpp"
 
 namespace rs422 {
+
+std::string outageWords(const BatchOutage& outage) {
+  char times[96];
+  std::snprintf(times, sizeof times, "%.3f s into the run", outage.startSeconds);
+  char lasted[96];
+  std::snprintf(lasted, sizeof lasted,
+                outage.recovered ? "on-line again after %.3f s" : "not back after %.3f s",
+                outage.seconds);
+  const PlatformFailure& failure = outage.failure;
+  return "at attempt " + std::to_string(outage.attempt) + ", " + times + ": " +
+         failureEvent(failure).words + " (" + std::to_string(failure.number()) +
+         "): " + failure.detail() + "; " + lasted;
+}
 
 std::string endingWords(const BatchEnding& ending) {
   switch (ending.end) {

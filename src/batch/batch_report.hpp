@@ -27,6 +27,9 @@ struct BatchReport {
 // The words of how the run ended: "completed", "stopped by signal 2", "no answer to the
 // initialization message", "link failed: Wrong Com Port (68): /dev/ttyUSB0: reason".
 std::string endingWords(const BatchEnding& ending);
+// An outage in words: "at attempt 57, 12.301 s into the run: Device fault (25):
+// /dev/ttyUSB0: device gone; on-line again after 3.214 s".
+std::string outageWords(const BatchOutage& outage);
 // The ending as one word for machines: completed, stopped, no-answer, link-failed.
 std::string_view endingName(BatchEnd end);
 // Whether the pass rate reached the minimum.

@@ -76,8 +76,44 @@ ExchangeEvent lostExchange(const Text& sent, std::int64_t number) {
   return event;
 }
 
+OutageEvent outageEvent(const BatchOutage& outage) {
+  return {outage.attempt, outage.startSeconds, outage.seconds, failureEvent(outage.failure),
+          outage.recovered};
+}
+
+// The wait of an outage; whether the run goes on. The outage, however it ended, is kept and
+// logged.
+bool outlastOutage(const BatchLink& link, const LinkToRestore& restore, const BatchHooks& hooks,
+                   BatchOutage outage, double runStart, BatchEnding& ending) {
+  const double began = link.clock.monotonicSeconds();
+  const LinkWaitEnd waited = awaitLink(restore, *hooks.reconnectSeconds, hooks.stopSignal);
+  outage.seconds = link.clock.monotonicSeconds() - began;
+  outage.startSeconds = began - runStart;
+  outage.recovered = waited.end == LinkWait::onLine;
+  ending.outages.push_back(outage);
+  link.recorder.outageEnded(outageEvent(outage));
+  switch (waited.end) {
+    case LinkWait::onLine:
+      return true;
+    case LinkWait::stopped:
+      ending.end = BatchEnd::stopped;
+      ending.signal = waited.signal;
+      return false;
+    case LinkWait::timedOut:
+      ending.end = BatchEnd::linkFailed;
+      ending.failure = outage.failure;
+      return false;
+    case LinkWait::failed:
+      ending.end = BatchEnd::linkFailed;
+      ending.failure = waited.failure;
+      link.recorder.failureHandled(failureEvent(*waited.failure));
+      return false;
+  }
+  return false;
+}
+
 void runAttempts(const BatchLink& link, BatchExchangeHandler& handler, ExchangeRequest request,
-                 const Text& portSettings, std::uint64_t count, ExchangeTally& tally,
+                 const LinkToRestore& restore, std::uint64_t count, ExchangeTally& tally,
                  const BatchHooks& hooks, BatchEnding& ending) {
   const double start = link.clock.monotonicSeconds();
   while (tally.attempts < count) {
@@ -93,7 +129,7 @@ void runAttempts(const BatchLink& link, BatchExchangeHandler& handler, ExchangeR
       const ExchangeOutcome outcome = runExchange(link.port, link.clock, handler, request);
       request.previousSendSeconds = outcome.sentSeconds;
       event = exchangeEvent(TestKind::batch, number, request.message, outcome);
-      event.portSettings = portSettings;
+      event.portSettings = restore.portSettings;
       tally.count(event);
       if (event.verdict == Verdict::fail && event.replied) {
         ending.lastFailedReply = event.received;
@@ -101,8 +137,22 @@ void runAttempts(const BatchLink& link, BatchExchangeHandler& handler, ExchangeR
       }
     } catch (const AttemptLost&) {
       event = lostExchange(request.message, number);
-      event.portSettings = portSettings;
+      event.portSettings = restore.portSettings;
       tally.countLost();
+    } catch (const LinkLost& lost) {
+      if (!hooks.reconnectSeconds || !mendsByReconnect(lost.failure.failure())) throw;
+      // The attempt in flight went with the link: a failure.
+      tally.countLost();
+      tally.seconds = link.clock.monotonicSeconds() - start;
+      link.recorder.exchanged(lostExchange(request.message, number));
+      takeNotice(link.recorder, hooks);
+      if (hooks.attemptEnded) hooks.attemptEnded(tally);
+      const bool goesOn =
+          outlastOutage(link, restore, hooks, {number, 0, 0, lost.failure, false}, start, ending);
+      tally.seconds = link.clock.monotonicSeconds() - start;
+      takeNotice(link.recorder, hooks);
+      if (!goesOn) return;
+      continue;
     }
     tally.seconds = link.clock.monotonicSeconds() - start;
     link.recorder.exchanged(event);
@@ -178,7 +228,10 @@ BatchEnding runBatch(const BatchLink& link, SessionState& s, std::uint64_t count
       ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), TestKind::batch,
                               s.protocolNumber, s.expectedReply};
       request.lateGraceSeconds = link.lateGraceSeconds;
-      runAttempts(link, handler, request, portSettingsText(s), count, tally, hooks, ending);
+      const Text portSettings = portSettingsText(s);
+      const LinkToRestore restore{link.port,    link.clock,    link.recorder,
+                                  portSettings, s.initMessage, settlingSeconds(s.baudText)};
+      runAttempts(link, handler, request, restore, count, tally, hooks, ending);
     }
   } catch (const LinkLost& lost) {
     ending.end = BatchEnd::linkFailed;

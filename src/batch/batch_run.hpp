@@ -7,14 +7,18 @@
 // Its handler of platform failures counts a device I/O error and performs the read again, as
 // on the form; an overflow loses the attempt in flight, which counts as a failure, and the
 // run goes on; any other failure ends the run. An overflow while going on-line is a failed
-// try.
+// try. With a reconnect time, a failure that closes the port loses the attempt in flight too,
+// and the run waits that long for the device to come back (batch/batch_reconnect.hpp), then
+// goes on to its count.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "batch/batch_reconnect.hpp"
 #include "link/exchange_tally.hpp"
 #include "platform/clock.hpp"
 #include "platform/failure.hpp"
@@ -40,12 +44,14 @@ struct BatchEnding {
   std::uint64_t lastFailedAttempt = 0;     // its attempt, from 1
   int signal = 0;                          // stopped: the signal
   std::optional<PlatformFailure> failure;  // linkFailed: what failed
+  std::vector<BatchOutage> outages;        // with a reconnect time: each, in order
 };
 
 struct BatchHooks {
   std::function<int()> stopSignal;                         // a termination signal noted, or 0
   std::function<void(const ExchangeTally&)> attemptEnded;  // after every attempt
   std::function<void(std::string_view)> notice;            // the exchange log's one notice
+  std::optional<double> reconnectSeconds;                  // how long an outage may last
 };
 
 struct BatchLink {

@@ -81,6 +81,19 @@ std::string countLines(const BatchReport& r) {
   return text;
 }
 
+std::string outageLines(const BatchReport& r) {
+  const std::vector<BatchOutage>& outages = r.ending.outages;
+  if (outages.empty()) return {};
+  double seconds = 0;
+  for (const BatchOutage& outage : outages) seconds += outage.seconds;
+  char total[64];
+  std::snprintf(total, sizeof total, ", %.3f s in all", seconds);
+  std::string text = line("Outages:", number(outages.size()) + total);
+  // A control code in a device name or reason would act on the terminal.
+  for (const BatchOutage& outage : outages) text += "  " + shownBytes(outageWords(outage)) + "\n";
+  return text;
+}
+
 std::string passRateLine(const BatchReport& r) {
   if (r.tally.attempts == 0) return line("Pass rate:", "none, no attempt ran");
   const std::string rate = passRateText(r.tally.passes, r.tally.attempts) + " %";
@@ -116,7 +129,7 @@ std::string commandWords(const SessionState& s) {
 }
 
 std::string summaryText(const BatchReport& r, bool blockGlyphs) {
-  return headline(r) + settingsLines(r) + countLines(r) + passRateLine(r) +
+  return headline(r) + settingsLines(r) + countLines(r) + outageLines(r) + passRateLine(r) +
          responseLines(r, blockGlyphs);
 }
 

@@ -77,6 +77,7 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
   ProgressLine progress(request.job.count);
   BatchHooks hooks;
   hooks.stopSignal = streams.stopSignal;
+  hooks.reconnectSeconds = request.job.reconnectSeconds;
   bool logStopped = false;
   hooks.notice = [&](std::string_view notice) {
     logStopped = true;

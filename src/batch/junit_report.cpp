@@ -39,6 +39,17 @@ std::vector<Property> properties(const BatchReport& r) {
   for (const auto& [code, count] : t.errorReplies) {
     list.emplace_back("error_reply_" + code, std::to_string(count));
   }
+  if (!r.ending.outages.empty()) {
+    double seconds = 0;
+    for (const BatchOutage& outage : r.ending.outages) seconds += outage.seconds;
+    char total[48];
+    std::snprintf(total, sizeof total, "%.3f", seconds);
+    list.emplace_back("outages", std::to_string(r.ending.outages.size()));
+    list.emplace_back("outage_seconds", total);
+    for (std::size_t i = 0; i < r.ending.outages.size(); ++i) {
+      list.emplace_back("outage_" + std::to_string(i + 1), outageWords(r.ending.outages[i]));
+    }
+  }
   if (t.attempts != 0) list.emplace_back("pass_rate", passRateText(t.passes, t.attempts));
   list.emplace_back("min_pass_rate", r.minimum.text);
   const ResponseSummary times = t.responses.summary();

@@ -181,6 +181,21 @@ void JsonLinesLog::probed(const ProbeEvent& event) {
   write(line);
 }
 
+void JsonLinesLog::outageEnded(const OutageEvent& event) {
+  JsonObject failure;
+  failure.integer("number", event.failure.number)
+      .text("words", event.failure.words)
+      .text("device", event.failure.device)
+      .text("reason", event.failure.reason);
+  JsonObject line = record("outage");
+  line.integer("attempt", event.attempt)
+      .real("at_s", event.startSeconds, 3)
+      .real("seconds", event.seconds, 3)
+      .boolean("recovered", event.recovered)
+      .object("failure", failure);
+  write(line);
+}
+
 std::string JsonLinesLog::takeNotice() {
   return std::exchange(notice_, {});
 }

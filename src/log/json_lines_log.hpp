@@ -38,6 +38,7 @@ class JsonLinesLog final : public EventRecorder {
   void repeatEnded(const RepeatEndEvent& event) override;
   void lateReplied(const LateEvent& event) override;
   void probed(const ProbeEvent& event) override;
+  void outageEnded(const OutageEvent& event) override;
   std::string takeNotice() override;
 
  private:

@@ -11,6 +11,8 @@
 //                     or of a batch run
 //   probed          - one probe of a scan: the initialization message to one address at one
 //                     link setting, and what came back
+//   outageEnded     - a batch run's outage with --reconnect: when, how long, which failure,
+//                     and whether the link came back
 //   takeNotice      - once, the words for a log that could not be written; empty otherwise
 #pragma once
 
@@ -96,6 +98,14 @@ struct ProbeEvent {
   double responseSeconds = 0.0;  // monotonic, from just after the send to the first byte
 };
 
+struct OutageEvent {
+  std::int64_t attempt = 0;  // the attempt in flight, lost to it
+  double startSeconds = 0;   // into the run
+  double seconds = 0;        // until on-line again, or until the wait ended
+  FailureEvent failure;      // what closed the port
+  bool recovered = false;
+};
+
 class EventRecorder {
  public:
   virtual ~EventRecorder() = default;
@@ -106,6 +116,8 @@ class EventRecorder {
   virtual void lateReplied(const LateEvent& event) = 0;
   // Only a scan probes; a recorder of the form's or a batch run's events may ignore it.
   virtual void probed(const ProbeEvent&) {}
+  // Only a batch run with a reconnect time has outages.
+  virtual void outageEnded(const OutageEvent&) {}
   virtual std::string takeNotice() = 0;
 };
 

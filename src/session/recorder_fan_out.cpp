@@ -23,6 +23,10 @@ void RecorderFanOut::lateReplied(const LateEvent& event) {
   for (EventRecorder* r : recorders_) r->lateReplied(event);
 }
 
+void RecorderFanOut::outageEnded(const OutageEvent& event) {
+  for (EventRecorder* r : recorders_) r->outageEnded(event);
+}
+
 std::string RecorderFanOut::takeNotice() {
   for (EventRecorder* r : recorders_) {
     if (std::string notice = r->takeNotice(); !notice.empty()) return notice;

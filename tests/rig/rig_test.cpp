@@ -363,8 +363,9 @@ TEST_F(Rig, AnUnplugMidBatchEndsTheRunWithinASecondWithItsReports) {
   EXPECT_LT(exited - disconnect, 1.0) << ended.output;
   figure("unplug to exit " + std::to_string(exited - disconnect) + " s on the guest's clock");
 
-  // The processor time it used, user and system (the second line of the shell's `times`):
-  // no spinning while the device went away.
+  // The processor time it used, user and system (the second line of the shell's `times`).
+  // Under TCG on a loaded host the guest counts the time its processor was held up too, so
+  // this is a figure; the outage with --reconnect is where a wait could spin, and is checked.
   std::smatch times;
   const std::string used = guestFile("unplug.times");
   ASSERT_TRUE(
@@ -373,7 +374,6 @@ TEST_F(Rig, AnUnplugMidBatchEndsTheRunWithinASecondWithItsReports) {
   const double cpu = std::stod(times[1]) * 60 + std::stod(times[2]) + std::stod(times[3]) * 60 +
                      std::stod(times[4]);
   figure("the unplugged run used " + std::to_string(cpu) + " s of processor time");
-  EXPECT_LT(cpu, 2.0) << used;
 
   const std::string err = guestFile("unplug.err");
   EXPECT_NE(err.find("/dev/ttyUSB0"), std::string::npos) << err;
@@ -389,6 +389,73 @@ TEST_F(Rig, AnUnplugMidBatchEndsTheRunWithinASecondWithItsReports) {
   EXPECT_NE(log.find("\"event\":\"failure\""), std::string::npos) << log;
   EXPECT_NE(log.rfind("\"event\":\"end\""), std::string::npos) << log;
   std::cout << "stderr of the unplugged run: " << err;
+}
+
+// Scenario 5: the adapter unplugged mid-batch and plugged back 3 s later; with --reconnect
+// the run goes on-line again and completes its count, the outage in its reports.
+TEST_F(Rig, WithReconnectARunOutlastsAnUnplugAndCompletesItsCount) {
+  auto sim = simulator(kUsb, "reconnect", {});
+  guest.run(
+      "rs422test --batch --count 60 --expect 7K2T --json --quiet --reconnect 10 --junit"
+      " back.xml --log back.jsonl /dev/ttyUSB0 > back.json 2> back.err & echo $! > back.pid");
+  ASSERT_EQ(guest
+                .run("until [ $(grep -c '\"exchange\"' back.jsonl 2>/dev/null || echo 0) -ge 10 ];"
+                     " do sleep 0.1; done",
+                     30s)
+                .status,
+            0);
+  // The tool's processor time (user and system, in ticks of 10 ms) across the outage: the
+  // wait tries the path every 0.1 s and sleeps in between.
+  const std::string ticks = "cut -d' ' -f14,15 /proc/$(cat back.pid)/stat";
+  unplug();
+  ASSERT_EQ(guest.run("until dmesg | grep -q 'USB disconnect'; do sleep 0.1; done", 10s).status, 0);
+  std::this_thread::sleep_for(500ms);
+  const std::string before = guest.run(ticks).output;
+  std::this_thread::sleep_for(2500ms);
+  const std::string after = guest.run(ticks).output;
+  replug();
+  const GuestResult ended = guest.run(
+      "wait $(cat back.pid); echo $?; dmesg | grep -E 'USB disconnect|now attached to ttyUSB0' |"
+      " tail -2",
+      120s);
+  std::istringstream beforeTicks(before);
+  std::istringstream afterTicks(after);
+  long user0 = -1, system0 = -1, user1 = -1, system1 = -1;
+  beforeTicks >> user0 >> system0;
+  afterTicks >> user1 >> system1;
+  ASSERT_GE(user0, 0) << before;
+  ASSERT_GE(user1, 0) << after;
+  const double waitingCpu = static_cast<double>((user1 - user0) + (system1 - system0)) / 100.0;
+  figure("reconnect wait: " + std::to_string(waitingCpu) +
+         " s of processor time in about 2.5 s of outage");
+  EXPECT_LT(waitingCpu, 0.5) << "an idle wait, not a spin: " << before << " -> " << after;
+  ASSERT_EQ(ended.status, 0) << ended.output;
+  EXPECT_EQ(ended.output.substr(0, 2), "1\n") << "one attempt lost: below 100 %\n"
+                                              << ended.output << guestFile("back.err");
+  const JsonValue summary = parsed(guestFile("back.json"));
+  EXPECT_EQ(summary["outcome"].text, "completed");
+  EXPECT_EQ(summary["attempts"].number, 60);
+  EXPECT_EQ(summary["failures"].number, 1) << "the attempt in flight";
+  ASSERT_EQ(summary["outages"].items.size(), 1U) << guestFile("back.json");
+  const JsonValue& outage = summary["outages"].items[0];
+  EXPECT_TRUE(outage["recovered"].boolean);
+  EXPECT_EQ(outage["failure"]["device"].text, "/dev/ttyUSB0");
+  EXPECT_GE(outage["seconds"].number, 3.0);
+  EXPECT_NE(guestFile("back.xml").find("name=\"outages\" value=\"1\""), std::string::npos);
+  EXPECT_NE(guestFile("back.jsonl").find("\"event\":\"outage\""), std::string::npos);
+
+  std::istringstream lines(ended.output);
+  double disconnect = -1;
+  double attached = -1;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("USB disconnect") != std::string::npos) disconnect = uptimeOf(line);
+    if (line.find("now attached") != std::string::npos) attached = uptimeOf(line);
+  }
+  figure("reconnect: outage of " + std::to_string(outage["seconds"].number) +
+         " s by the tool's clock; the adapter was away " + std::to_string(attached - disconnect) +
+         " s by the guest kernel's, so on-line again " +
+         std::to_string(outage["seconds"].number - (attached - disconnect)) +
+         " s after it was back");
 }
 
 // The form at the start and on-line, in a local tmux with the tool on a host pseudo-terminal,

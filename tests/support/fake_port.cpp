@@ -20,6 +20,9 @@ void FakePort::openPort(const std::string& settings) {
   openedWith.push_back(settings);
   if (open_) throw PlatformFailure(Failure::portInUse, "");
   if (openFailure) throw scripted(*openFailure, "");
+  if (openFailureNow) {
+    if (const std::optional<Failure> failure = openFailureNow()) throw scripted(*failure, "");
+  }
   try {
     lineFeedAfterReturn_ = parsePortSettings(settings).lineFeedAfterReturn;
   } catch (const PlatformFailure&) {

@@ -34,6 +34,9 @@ class FakePort final : public QueuedSerialPort {
   // Script.
   Controller controller;
   std::optional<Failure> openFailure;
+  // Asked at every open after openFailure: a failure for this one, or none (a device that
+  // comes back).
+  std::function<std::optional<Failure>()> openFailureNow;
   std::optional<Failure> sendFailure;
   std::optional<Failure> serviceFailure;
   int pendingIoErrors = 0;  // raised by the next reads, one each

@@ -28,6 +28,9 @@ class RecorderSwitch final : public EventRecorder {
   void probed(const ProbeEvent& event) override {
     if (target != nullptr) target->probed(event);
   }
+  void outageEnded(const OutageEvent& event) override {
+    if (target != nullptr) target->outageEnded(event);
+  }
   std::string takeNotice() override { return target != nullptr ? target->takeNotice() : ""; }
 };
 

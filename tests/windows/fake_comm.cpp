@@ -66,6 +66,10 @@ void FakeComm::completeWaitingRead(DWORD error) {
 HANDLE FakeComm::createFile(const std::wstring& path) {
   std::lock_guard lock(mutex_);
   opened.push_back(path);
+  if (backAt_ && std::chrono::steady_clock::now() < *backAt_) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
   if (const auto failure = openErrors.find(path); failure != openErrors.end()) {
     SetLastError(failure->second);
     return INVALID_HANDLE_VALUE;
@@ -164,8 +168,17 @@ BOOL FakeComm::writeFile(HANDLE, const void* bytes, DWORD size, OVERLAPPED& over
     overlapped.Internal = STATUS_PENDING;
     return fail(ERROR_IO_PENDING);
   }
-  written.append(static_cast<const char*>(bytes), size);
+  const std::string sent(static_cast<const char*>(bytes), size);
+  written += sent;
   complete(overlapped, size, 0);
+  if (++writes_ == vanishAtWrite) {
+    gone_ = true;
+    backAt_ = std::chrono::steady_clock::now() + absentFor;
+    if (waitingRead_) completeWaitingRead(ERROR_BAD_COMMAND);
+  } else if (answer) {
+    held_ += answer(sent);
+    if (waitingRead_ && !held_.empty()) completeWaitingRead(0);
+  }
   return TRUE;
 }
 

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,6 +30,12 @@ class FakeComm final : public CommApi {
   DWORD outQueue = 0;                        // bytes the driver says it still has to send
   // A read of bytes the driver holds ends a moment later on another thread, as Wine's does.
   bool heldReadsEndLater = false;
+  // A controller behind the port: its answer to the bytes of each write arrives at once.
+  std::function<std::string(const std::string& written)> answer;
+  // The device is pulled out at this write (the first is 1), which goes unanswered, and its
+  // path opens to nothing (ERROR_FILE_NOT_FOUND) for `absentFor`; 0 for never.
+  int vanishAtWrite = 0;
+  std::chrono::milliseconds absentFor{0};
 
   ~FakeComm() override;
 
@@ -98,6 +106,8 @@ class FakeComm final : public CommApi {
   std::optional<WaitingRead> waitingRead_;
   OVERLAPPED* waitingWrite_ = nullptr;
   std::vector<std::thread> completions_;
+  int writes_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> backAt_;
 };
 
 }  // namespace rs422::testing
