@@ -11,6 +11,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# Debian's mingw-w64 GCC 12 warns of a memcpy overlap inside std::string that cannot happen
-# (GCC bug 105329).
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

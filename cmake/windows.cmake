@@ -7,8 +7,11 @@ add_library(rs422_windows STATIC ${RS422_WINDOWS_SOURCES})
 # The registry (advapi32) and the device manager (setupapi) for --list; timers (winmm).
 target_link_libraries(rs422_windows PUBLIC rs422_platform winmm setupapi advapi32)
 
+include(cmake/windows_package.cmake)
+
 add_executable(rs422test src/app/main_windows.cpp)
 target_link_libraries(rs422test PRIVATE rs422_app rs422_windows)
+rs422_windows_program(rs422test "${PROJECT_DESCRIPTION}")
 
 if(NOT BUILD_TESTING)
   return()
@@ -53,8 +56,10 @@ file(GLOB RS422_UNIT_TESTS CONFIGURE_DEPENDS tests/unit/*.cpp tests/windows/*.cp
 list(FILTER RS422_UNIT_TESTS EXCLUDE REGEX
      "/(posix_serial_port|port_settings|serial_device_list|system_clock|config_file|record_files|sim_[a-z_]+|answer_pacing|terminal|terminal_(colours|glyphs|keys|key_decoder|renderer|settings))_test\\.cpp$")
 add_executable(unit_tests ${RS422_UNIT_TESTS})
-target_link_libraries(unit_tests PRIVATE rs422_test_support rs422_report rs422_windows gtest_main)
-add_dependencies(unit_tests rs422_wine_prefix)
+# version: the version resource of rs422test.exe, read back beside the tests.
+target_link_libraries(unit_tests PRIVATE rs422_test_support rs422_report rs422_windows gtest_main
+                      version)
+add_dependencies(unit_tests rs422_wine_prefix rs422test)
 gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120)
 
 file(GLOB RS422_PROGRAM_TESTS CONFIGURE_DEPENDS tests/program/*.cpp)

@@ -1,18 +1,21 @@
-# bash completion for rs422report
+# shellcheck shell=bash
+# SPDX-License-Identifier: MIT
+# bash completion for rs422report, in the shape of rs422test's.
+
+# shellcheck source=SCRIPTDIR/rs422_files.bash
+source "$(dirname "${BASH_SOURCE[0]}")/rs422_files.bash"
+
 _rs422report() {
-  local cur prev
+  # The word as bash gives it: quotes taken out, backslashes kept.
+  local cur=$2 prev=$3
   COMPREPLY=()
-  cur="${COMP_WORDS[COMP_CWORD]}"
-  prev="${COMP_WORDS[COMP_CWORD-1]}"
   case "$prev" in
-    -o | --output)
-      COMPREPLY=($(compgen -f -X '!*.html' -- "$cur") $(compgen -d -- "$cur"))
-      return ;;
+    -o | --output) _rs422_files "$cur" '*.html'; return ;;
   esac
   if [[ "$cur" == -* ]]; then
-    COMPREPLY=($(compgen -W "-h --help --version -o --output" -- "$cur"))
-    return
+    _rs422_words "-h --help --version -o --output" "$cur"
+  else
+    _rs422_files "$cur" '*.jsonl'
   fi
-  COMPREPLY=($(compgen -f -X '!*.jsonl' -- "$cur") $(compgen -d -- "$cur"))
 }
-complete -o filenames -F _rs422report rs422report
+complete -F _rs422report rs422report

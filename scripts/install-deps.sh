@@ -3,16 +3,19 @@
 # Installs with apt-get the Debian packages that one purpose needs, and nothing when they are
 # all present. The one list of the project's packages.
 #
-#   scripts/install-deps.sh demo    build and run the tool and the simulator
-#   scripts/install-deps.sh test    build and run every test (the demo's packages and more)
-#   scripts/install-deps.sh bench   the benchmarks (the test packages, tio and picocom)
+#   scripts/install-deps.sh demo     build and run the tool and the simulator
+#   scripts/install-deps.sh package  build the Debian package (the demo's packages and more)
+#   scripts/install-deps.sh test     build and run every test (the package's and more)
+#   scripts/install-deps.sh bench    the benchmarks (the test packages, tio and picocom)
 #
 # As root it runs apt-get; as another user, sudo where there is sudo. Without apt, or without
 # root and sudo, it prints the packages it needs and exits 1.
 set -euo pipefail
 
 demo=(cmake ninja-build g++ libncurses-dev libcli11-dev libjs-dygraphs)
-test=("${demo[@]}" libgtest-dev libgmock-dev tmux
+# dpkg-buildflags, and dpkg-shlibdeps with the `file` it needs for the package's dependencies.
+package=("${demo[@]}" dpkg-dev file)
+test=("${package[@]}" libgtest-dev libgmock-dev tmux
       # The Windows program, cross-built, and its tests under Wine.
       g++-mingw-w64-x86-64-posix wine64
       # The fuzz targets and the clang build of the tests: clang, its libFuzzer and sanitizer
@@ -20,8 +23,10 @@ test=("${demo[@]}" libgtest-dev libgmock-dev tmux
       clang-14 libclang-rt-14-dev llvm-14
       # xmllint checks JUnit reports; jq reads logs beside the tool.
       libxml2-utils jq
-      # The package's checks: lintian, hardening-check (devscripts), dpkg-shlibdeps' `file`.
-      lintian devscripts file
+      # The package's checks: lintian, hardening-check (devscripts), mandoc for the manual
+      # pages' dates; the completions' and scripts' check; groff for the manual's text in the
+      # Windows zip, unzip to look in it.
+      lintian devscripts mandoc shellcheck groff-base unzip
       # The virtual bench: the guest's emulator, its busybox and its initramfs.
       qemu-system-x86 busybox-static cpio
       # Reports opened in a real browser.
@@ -29,13 +34,14 @@ test=("${demo[@]}" libgtest-dev libgmock-dev tmux
 bench=("${test[@]}" tio picocom)
 
 usage() {
-  echo "usage: scripts/install-deps.sh demo|test|bench" >&2
+  echo "usage: scripts/install-deps.sh demo|package|test|bench" >&2
   exit 2
 }
 
 [ $# -eq 1 ] || usage
 case "$1" in
   demo) wanted=("${demo[@]}") ;;
+  package) wanted=("${package[@]}") ;;
   test) wanted=("${test[@]}") ;;
   bench) wanted=("${bench[@]}") ;;
   *) usage ;;

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Every test: the unit, whole-program and end-to-end tests; the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the Windows program's tests under Wine; a short run of every
-# fuzz target; and the virtual bench on real serial drivers. Each step builds what it needs
-# from nothing.
+# Every test: the scripts' and completions' tests and shellcheck; the unit, whole-program and
+# end-to-end tests; the same under AddressSanitizer and UndefinedBehaviorSanitizer, and built
+# with clang; the Windows program's tests under Wine and its zip's checks; a short run of every
+# fuzz target; the virtual bench on real serial drivers; and the package's checks (licence
+# lines, lintian, hardening-check). Each step builds what it needs from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 
+shellcheck -x scripts/*.sh .ci/run completions/*.bash tests/shell/*.sh bench/*.sh
+for check in tests/shell/*_test.sh; do
+  "$check"
+done
 cmake --workflow --preset default
 cmake --workflow --preset sanitize
+cmake --workflow --preset clang
 cmake --workflow --preset windows
+scripts/check-windows-zip.sh
 scripts/fuzz.sh --runs 20000
 scripts/rig.sh
+scripts/check-package.sh

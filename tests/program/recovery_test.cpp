@@ -46,7 +46,8 @@ TEST(Recovery, NamedFailuresClearTheScreenAndShowTheirWords) {
     Program p;
     p.port.openFailure = failure;
     p.keyboard.type("TA7");
-    p.keyboard.whenIdle([&] {
+    // Named in the capture: clang 14 cannot capture a structured binding by default.
+    p.keyboard.whenIdle([&, &words = words] {
       EXPECT_EQ(p.trimmedRow(24), "  " + words);
       EXPECT_EQ(p.trimmedRow(25), "  Press any key to continue");
       for (int row = 1; row <= 23; ++row) EXPECT_EQ(p.trimmedRow(row), "") << words << row;

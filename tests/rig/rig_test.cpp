@@ -291,9 +291,9 @@ TEST_F(Rig, BothDriversTakeSevenDataBitsWithParityAndReadBackTheLines) {
     const std::string parity = c.parity;
     const GuestResult probe = guest.run("rs422rigprobe --open " + device + " 1200 " + parity);
     EXPECT_EQ(probe.status, 0) << where << "\n" << probe.output;
-    for (const std::string line : {std::string(c.termios), std::string("modem DTR=1 RTS=0"),
-                                   std::string("icount frame=0 overrun=0 parity=0 brk=0"),
-                                   std::string("serial low_latency=1")}) {
+    for (const std::string& line : {std::string(c.termios), std::string("modem DTR=1 RTS=0"),
+                                    std::string("icount frame=0 overrun=0 parity=0 brk=0"),
+                                    std::string("serial low_latency=1")}) {
       EXPECT_NE(probe.output.find(line), std::string::npos) << where << "\n" << probe.output;
     }
     figure(where + " read back: " + std::regex_replace(probe.output, std::regex("\n"), "; "));

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <utility>
 
 namespace rs422::testing {
 
@@ -215,7 +216,7 @@ class Reader {
       if (!take(':')) return fail("no : after a name");
       std::optional<JsonValue> member = parseValue();
       if (!member) return std::nullopt;
-      value.members.emplace_back(std::move(*name), std::move(*member));
+      value.members.push_back({std::move(*name), std::move(*member)});
     } while (take(','));
     if (!take('}')) return fail("no } after a member");
     return value;

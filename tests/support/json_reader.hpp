@@ -7,10 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace rs422::testing {
+
+// A member of an object: its name and its value. Declared ahead of JsonValue, which holds a
+// vector of them (a vector may take an incomplete type; a std::pair may not).
+struct JsonMember;
 
 struct JsonValue {
   enum class Kind { null, boolean, number, string, array, object };
@@ -19,12 +22,17 @@ struct JsonValue {
   double number = 0.0;
   std::string text;
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonMember> members;
 
   bool has(std::string_view key) const;
   // The member named `key`; a null value when there is none.
   const JsonValue& operator[](std::string_view key) const;
   bool isNull() const { return kind == Kind::null; }
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 // The value of the whole text, or nothing with `error` set to what is wrong and where.
