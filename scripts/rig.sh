@@ -17,6 +17,17 @@ fail() {
   exit 1
 }
 
+# The guests run in tmux servers of the rig's own, which go with it however it ends: a test
+# program cut off by the time limit leaves no QEMU behind.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/rs422rig.XXXXXX")
+cleanup() {
+  for socket in "$scratch"/tmux/tmux-*/*; do
+    [ -S "$socket" ] && tmux -S "$socket" kill-server 2>/dev/null
+  done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
 declare -A scenarios=(
   [batch]='Rig.BatchRunsOverBothDriversCountWhatTheSimulatorCounted'
   [list]='Rig.ListNamesTheGuestsPortsWithTheirHardwareAndOpensNone'
@@ -51,7 +62,7 @@ kernel_tree=$cache/$package
 if [ ! -d "$kernel_tree/boot" ]; then
   mkdir -p "$cache"
   download=$(mktemp -d "$cache/download.XXXXXX")
-  trap 'rm -rf "$download"' EXIT
+  trap 'rm -rf "$download"; cleanup' EXIT
   if ! (cd "$download" && apt-get download "$package" >/dev/null 2>&1); then
     apt-get update >/dev/null 2>&1 || true
     (cd "$download" && apt-get download "$package" >/dev/null 2>&1) ||
@@ -69,7 +80,8 @@ mkdir -p build-rig
 tests/rig/make_initramfs.sh "$kernel_tree" build-rig/initramfs.gz build/rs422test build/rs422rigprobe
 
 # Bounded as a whole: a guest that stops answering fails the rig, never hangs it.
-RS422_RIG_KERNEL=$kernel RS422_RIG_INITRAMFS=$PWD/build-rig/initramfs.gz \
+mkdir -p "$scratch/tmux"
+TMUX_TMPDIR=$scratch/tmux RS422_RIG_KERNEL=$kernel RS422_RIG_INITRAMFS=$PWD/build-rig/initramfs.gz \
   RS422_RIG_TOOL=$PWD/build/rs422test RS422_RIG_SIM=$PWD/build/rs422sim \
   RS422_RIG_PROBE=$PWD/build/rs422rigprobe RS422_RIG_LOGS=$PWD/build-rig/logs \
   timeout --kill-after=10 900 build/rig_tests --gtest_filter="$gtest_filter" </dev/null ||

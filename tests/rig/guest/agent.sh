@@ -23,7 +23,7 @@ await_text() {
   done
 }
 
-cd /tmp
+cd /tmp || exit 1
 echo "@@agent-ready $(cut -d' ' -f1 /proc/uptime)"
 while read -r number command; do
   [ -n "$number" ] || continue
