@@ -45,7 +45,7 @@ void FormExchangeHandler::lateBytes(const LateBytes& late) {
 // from a kernel worker that tends to wait for this processor: drawn first, the screen would
 // hold the command back. The wait ends at once when a reply comes.
 void FormExchangeHandler::replyAwaited() {
-  guarded(*this, [&] { ctx_.port.waitForData(kCommandLeavesSeconds); });
+  if (commandFirst_) guarded(*this, [&] { ctx_.port.waitForData(kCommandLeavesSeconds); });
   ctx_.display.present(ctx_.console, true);
 }
 

@@ -31,17 +31,31 @@ int shownCount(const VtScreen& s, int row, int column) {
   return value;
 }
 
+::testing::AssertionResult formShown(ProgramOnPty& tool) {
+  if (tool.waitFor([](const VtScreen& s) { return s.hasAt(24, 66, " Off-Line"); })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "no form\n" << tool.screen().dump();
+}
+
+// Mode Repeat with the expected data 7K2T, and on-line.
+::testing::AssertionResult onLineInRepeatMode(ProgramOnPty& tool) {
+  tool.type("or7K2T\r7");
+  if (tool.waitFor([](const VtScreen& s) {
+        return s.hasAt(12, 29, "7K2T") && s.hasAt(24, 66, "  On-Line");
+      })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "not on-line in mode Repeat\n" << tool.screen().dump();
+}
+
 TEST(EndToEndOnPty, ARepeatedTestGoesOnWhileTheTerminalIsNotReadAndOnceReadShowsItsCounts) {
   TemporaryDirectory directory;
   SimulatedController sim(directory.path(), {});
   ASSERT_TRUE(sim.started());
   ProgramOnPty tool({RS422TEST_PATH}, testing::toolEnvironment(sim.link().string()));
-  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) { return s.hasAt(24, 66, " Off-Line"); }))
-      << tool.screen().dump();
-  tool.type("or7K2T\r7");
-  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) {
-    return s.hasAt(12, 29, "7K2T") && s.hasAt(24, 66, "  On-Line");
-  })) << tool.screen().dump();
+  ASSERT_TRUE(formShown(tool));
+  ASSERT_TRUE(onLineInRepeatMode(tool));
 
   tool.stopReading();
   // The protocol to and fro, one key at a time, far more often than the pty can hold the
@@ -80,12 +94,8 @@ TEST(EndToEndOnPty, AfterATerminalWasNotReadASlowReadShowsThePassRateWithinASeco
   SimulatedController sim(directory.path(), {});
   ASSERT_TRUE(sim.started());
   ProgramOnPty tool({RS422TEST_PATH}, testing::toolEnvironment(sim.link().string()));
-  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) { return s.hasAt(24, 66, " Off-Line"); }))
-      << tool.screen().dump();
-  tool.type("or7K2T\r7");
-  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) {
-    return s.hasAt(12, 29, "7K2T") && s.hasAt(24, 66, "  On-Line");
-  })) << tool.screen().dump();
+  ASSERT_TRUE(formShown(tool));
+  ASSERT_TRUE(onLineInRepeatMode(tool));
   tool.type(" ");
   ASSERT_TRUE(tool.waitFor([](const VtScreen& s) { return shownCount(s, 18, 25) >= 2; }))
       << tool.screen().dump();
@@ -119,18 +129,14 @@ TEST(EndToEndOnPty, ATerminalThatNeverAnswersTheRequestStillGetsEveryFrame) {
   silent.answersCursorRequests = false;
   ProgramOnPty tool({RS422TEST_PATH}, testing::toolEnvironment(sim.link().string()), 80, 25,
                     silent);
-  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) { return s.hasAt(24, 66, " Off-Line"); }))
-      << tool.screen().dump();
+  ASSERT_TRUE(formShown(tool));
   for (const char* baud : {"1200", "2400", "4800", "9600"}) {
     tool.type("b");
     ASSERT_TRUE(tool.waitFor([&](const VtScreen& s) { return s.hasAt(6, 9, baud); }))
         << baud << "\n"
         << tool.screen().dump();
   }
-  tool.type("or7K2T\r7");
-  ASSERT_TRUE(tool.waitFor([](const VtScreen& s) {
-    return s.hasAt(12, 29, "7K2T") && s.hasAt(24, 66, "  On-Line");
-  })) << tool.screen().dump();
+  ASSERT_TRUE(onLineInRepeatMode(tool));
   tool.type(" ");
   ASSERT_TRUE(tool.waitFor([](const VtScreen& s) { return shownCount(s, 18, 25) >= 3; }))
       << tool.screen().dump();

@@ -195,6 +195,21 @@ TEST(TerminalKeyDecoder, KeysAroundACursorReportSurviveAnySplit) {
   }
 }
 
+// At 1200 baud a report of 8 bytes takes 67 ms: its end comes after the Escape delay.
+TEST(TerminalKeyDecoder, AReportSplitBySlowLinkStaysWhole) {
+  KeyDecoder decoder(settingsFor("xterm-256color"));
+  EXPECT_TRUE(decoder.feed("\x1b[12", 0.0).empty());
+  EXPECT_TRUE(decoder.expire(0.06).empty()) << "past the Escape delay, a parameter has come";
+  EXPECT_EQ(textsOf(decoder.feed(";34Rr", 0.07)), (std::vector<std::string>{kReport, "r"}));
+  EXPECT_TRUE(decoder.feed("\x1b[", 1.0).empty());
+  EXPECT_EQ(textsOf(decoder.expire(1.0 + kDelay)), std::vector<std::string>{scanKey(26)})
+      << "no parameter yet: Alt+[ after the Escape delay";
+  EXPECT_TRUE(decoder.feed("\x1b[5", 2.0).empty());
+  EXPECT_TRUE(decoder.expire(2.4).empty());
+  EXPECT_TRUE(decoder.expire(2.5).empty()) << "the cut sequence is dropped at last";
+  EXPECT_FALSE(decoder.deadline().has_value());
+}
+
 TEST(TerminalKeyDecoder, TypedCharactersBecomeTheirCodePageBytes) {
   expectKeys(
       {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/posix/locale_codeset.hpp"
 #include "platform/posix/system_clock.hpp"
@@ -398,12 +399,18 @@ void Terminal::takeKeys(const std::vector<DecodedKey>& keys) {
 // Reads what the keyboard has sent, without waiting; a terminal that has hung up ends the
 // program.
 void Terminal::readInput() {
+  // Just woken by input: read without a second look. Should that find nothing after all (the
+  // shell may have read it during a stop), the look decides.
+  bool unlooked = std::exchange(inputReadable_, false);
   while (keys_.size() < kKeyQueueLimit) {
-    pollfd readable{setup_.input, POLLIN, 0};
-    const int ready = poll(&readable, 1, 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    if ((readable.revents & POLLIN) == 0) throw TerminationRequest{SIGHUP};
+    if (!unlooked) {
+      pollfd readable{setup_.input, POLLIN, 0};
+      const int ready = poll(&readable, 1, 0);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      if ((readable.revents & POLLIN) == 0) throw TerminationRequest{SIGHUP};
+    }
+    const bool looked = !std::exchange(unlooked, false);
     char bytes[256];
     const ssize_t count = read(setup_.input, bytes, sizeof bytes);
     if (count > 0) {
@@ -415,6 +422,8 @@ void Terminal::readInput() {
       continue;
     } else if (count < 0 && errno == EAGAIN) {
       break;
+    } else if (!looked) {
+      continue;
     } else {
       throw TerminationRequest{SIGHUP};
     }
@@ -479,6 +488,7 @@ void Terminal::waitForInput(int alsoReadable, double timeoutSeconds) {
     const int ready = ppoll(watched, count, &wait, &blocked.previous());
     if (ready < 0 && errno == EINTR) continue;  // a signal: the flags are looked at
     if (ready < 0) return;                      // a failure not to spin on
+    inputReadable_ = input >= 0 && (watched[input].revents & POLLIN) != 0;
     if (port >= 0 && watched[port].revents != 0) return;
     if (!unlimited && now() >= deadline) {
       if (active_) readInput();

@@ -120,7 +120,9 @@ class Terminal final : public FormTerminal {
   AnswerPacing answers_;
   bool heldFrame_ = false;  // a frame waits for the terminal's answer
   bool heldPlacesCursor_ = false;
-  bool hungUp_ = false;         // found while reading answers: pollKey and waitForInput end it
+  bool hungUp_ = false;
+  bool inputReadable_ = false;  // the wait has just found input to read         // found while
+                                // reading answers: pollKey and waitForInput end it
   bool cursorToPlace_ = false;  // the last frame left the cursor where drawing ended
 };
 

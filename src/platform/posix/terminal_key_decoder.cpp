@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/posix/terminal_key_decoder.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/cp437.hpp"
@@ -13,6 +14,10 @@ constexpr char kBackspace = '\x08';
 constexpr char kRubout = '\x7f';
 // Longer parameters than any key sends: the bytes are no key and are dropped.
 constexpr std::size_t kLongestParameters = 16;
+// How long the rest of a CSI sequence may take once a parameter has come: nobody types
+// Escape, "[" and a digit that fast, so the bytes are a terminal's own, a key or a cursor
+// report, on a link slow enough to split it (10 bytes take 83 ms at 1200 baud).
+constexpr double kParametersDelaySeconds = 0.5;
 
 struct Key {
   enum class Kind { character, named, refused, cursorReport } kind = Kind::character;
@@ -313,13 +318,17 @@ std::vector<DecodedKey> KeyDecoder::feed(std::string_view bytes, double now) {
 }
 
 std::vector<DecodedKey> KeyDecoder::expire(double now) {
-  if (pending_.empty() || now < pendingSince_ + settings_.escapeDelaySeconds) return {};
+  if (pending_.empty() || now < *deadline()) return {};
   return decode(now, true);
 }
 
 std::optional<double> KeyDecoder::deadline() const {
   if (pending_.empty()) return std::nullopt;
-  return pendingSince_ + settings_.escapeDelaySeconds;
+  const bool parameters = pending_.size() >= 3 && pending_[0] == kEscape && pending_[1] == '[' &&
+                          ((pending_[2] >= '0' && pending_[2] <= '9') || pending_[2] == ';');
+  return pendingSince_ + (parameters
+                              ? std::max(settings_.escapeDelaySeconds, kParametersDelaySeconds)
+                              : settings_.escapeDelaySeconds);
 }
 
 std::vector<DecodedKey> KeyDecoder::decode(double now, bool final) {

@@ -12,8 +12,9 @@
 // Besides the terminal's own sequences it reads the common ECMA-48 forms (CSI and SS3, with
 // xterm's modifier parameter), and takes the terminal's cursor position reports out of the
 // keys whenever they come. An Escape followed at once by another key is that key with Alt;
-// an Escape with nothing after it for the delay is the Escape key. Typed characters are UTF-8,
-// or the locale's 8-bit set, and become the code-page byte of their glyph.
+// an Escape with nothing after it for the delay is the Escape key. Once a CSI sequence has a
+// parameter, the rest may take up to 0.5 s: a slow link may split a key or a report. Typed
+// characters are UTF-8, or the locale's 8-bit set, and become the code-page byte of their glyph.
 #pragma once
 
 #include <array>
