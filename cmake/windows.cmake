@@ -12,6 +12,9 @@ include(cmake/windows_package.cmake)
 add_executable(rs422test src/app/main_windows.cpp)
 target_link_libraries(rs422test PRIVATE rs422_app rs422_windows)
 rs422_windows_program(rs422test "${PROJECT_DESCRIPTION}")
+rs422_windows_program(rs422report "Exchange logs of rs422test as one HTML report")
+# rs422report carries dygraphs inside it: its notice, the bundled module loader's included.
+install(FILES ${RS422_DYGRAPHS_NOTICE} DESTINATION . RENAME dygraphs-LICENSE.txt)
 
 if(NOT BUILD_TESTING)
   return()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Windows hand-over's checks: makes the zip (`cmake --workflow --preset windows-zip`) and
-# fails unless it holds the README and the licence, and every program in it is stripped, is
-# linked statically (it imports the system's DLLs alone) and has its manual beside it as text.
+# fails unless it holds the README and the licence (and dygraphs' notice beside rs422report),
+# and every program in it is stripped, is linked statically (it imports the system's DLLs
+# alone) and has its manual beside it as text.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +29,10 @@ fail() {
 for file in README.md LICENSE; do
   [ -f "$top/$file" ] || fail "no $file in $zip"
 done
+# rs422report carries dygraphs inside it, and dygraphs' notice goes with it.
+if [ -f "$top/rs422report.exe" ] && [ ! -f "$top/dygraphs-LICENSE.txt" ]; then
+  fail "no dygraphs-LICENSE.txt beside rs422report.exe"
+fi
 programs=("$top"/*.exe)
 [ -f "${programs[0]}" ] || fail "no program in $zip"
 # What mingw-w64 would otherwise need beside a program: its C++, GCC and thread runtimes.
