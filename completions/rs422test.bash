@@ -25,14 +25,15 @@ _rs422test() {
     --mnemonic) _rs422_words "WH IS PV SP OP MM AM" "$cur"; return ;;
     --mode) _rs422_words "single repeat" "$cur"; return ;;
     --address | --value | --expect | --count | --min-pass-rate | --reconnect | --addresses | \
-      --probe-wait | --init-tries)
+      --probe-wait | --init-tries | --late-grace)
       return ;;
   esac
   if [[ "$cur" == -* ]]; then
     _rs422_words "-h --help --version --list --com1 --com2 --com3 --com4 --config \
       --log --port --baud --parity --protocol --block-check --address --command --mnemonic \
       --value --mode --expect --batch --count --min-pass-rate --reconnect --json --junit --report \
-      --csv --quiet --init-tries --scan --addresses --scan-links --probe-wait --first" "$cur"
+      --csv --quiet --init-tries --late-grace --scan --addresses --scan-links --probe-wait \
+      --first" "$cur"
   else
     _rs422_files "$cur"
   fi

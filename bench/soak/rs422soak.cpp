@@ -2,7 +2,7 @@
 // rs422soak: one repeated test of 30000 attempts by the real rs422test against rs422sim at
 // 9600 baud with dropped, garbled and split replies. Checks that the counts add up and match
 // the simulator's own summary, that the tool's memory stays flat and its processor use low.
-// Takes about an hour; `--attempts N` stops the test after about N attempts for a short try.
+// Takes about an hour; `--attempts N` stops the test after N attempts for a short try.
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,8 +140,15 @@ bool runRepeat(const std::string& directory, long stopAfter, RunResult& result) 
     const double cpuBefore = bench::cpuSeconds(tool.pid());
     tool.type(" ");
     bool stopped = false;
+    // The key is read at the start of an attempt, and the screen shows an attempt's counts
+    // as it ends, when the next one has polled already: typed when N - 2 attempts show, the
+    // key is read at the start of attempt N, which is the last.
+    const auto sampleOrStop = [&stopped, stopAfter](const VtScreen& s) {
+      return passRateShown(s) || (!stopped && countsShown(s).total() >= stopAfter - 2);
+    };
     for (;;) {
-      const bool ended = tool.waitFor(passRateShown, kSampleEvery);
+      tool.waitFor(sampleOrStop, kSampleEvery);
+      const bool ended = passRateShown(tool.screen());
       const ToolCounts now = countsShown(tool.screen());
       result.samples.push_back(Sample{secondsSince(start), now.total(), residentKb(tool.pid()),
                                       bench::cpuSeconds(tool.pid()) - cpuBefore});
@@ -149,7 +156,7 @@ bool runRepeat(const std::string& directory, long stopAfter, RunResult& result) 
                    result.samples.back().seconds, now.total(), now.passes, now.fails, now.noReplies,
                    result.samples.back().residentKb);
       if (ended) break;
-      if (!stopped && now.total() >= stopAfter) {
+      if (!stopped && now.total() >= stopAfter - 2) {
         tool.type("z");
         stopped = true;
       }

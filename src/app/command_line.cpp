@@ -52,6 +52,7 @@ struct BatchValues {
   std::optional<GivenValue> json;  // a flag: "true" from the command line
   std::optional<GivenValue> quiet;
   std::optional<GivenValue> initTries;
+  std::optional<GivenValue> lateGrace;
   std::optional<GivenValue> reconnect;
 };
 
@@ -63,7 +64,7 @@ struct BatchOption {
   std::string_view description;
 };
 
-constexpr std::array<BatchOption, 8> kBatchOptions{{
+constexpr std::array<BatchOption, 9> kBatchOptions{{
     {"count", &BatchValues::count, "N", "exchanges to run, from 1 (1 unless given)"},
     {"min-pass-rate", &BatchValues::minPassRate, "P", "exit 0 from this pass rate in % (100)"},
     {"json", &BatchValues::json, "", "print the summary as one JSON object"},
@@ -71,6 +72,8 @@ constexpr std::array<BatchOption, 8> kBatchOptions{{
     {"report", &BatchValues::report, "FILE", "write the run's HTML report to FILE"},
     {"quiet", &BatchValues::quiet, "", "no progress line on a terminal"},
     {"init-tries", &BatchValues::initTries, "N", "initialization messages to go on-line (3)"},
+    {"late-grace", &BatchValues::lateGrace, "S",
+     "seconds listened to after a missing reply for a late one, 0 to 9.999 (1)"},
     {"reconnect", &BatchValues::reconnect, "S",
      "after the device went away, wait up to S seconds for it to come back"},
 }};
@@ -346,6 +349,8 @@ std::optional<double> reconnectSecondsOf(std::string_view text) {
 
 // The batch values, from the command line or the config file, checked, to the job; the line
 // that refuses them, or empty.
+std::optional<float> secondsUpTo(std::string_view text, int most, bool zero = false);
+
 std::string batchJob(const BatchValues& values, bool list, const StartSettings& given,
                      bool utf8Locale, BatchJob& job) {
   if (list) return "--list: not with --batch";
@@ -374,6 +379,14 @@ std::string batchJob(const BatchValues& values, bool list, const StartSettings& 
     }
     job.initTries = static_cast<int>(*tries);
   }
+  if (values.lateGrace) {
+    const std::optional<float> grace = secondsUpTo(values.lateGrace->text, 9, true);
+    if (!grace) {
+      return values.lateGrace->origin + " " + shownValue(values.lateGrace->text, utf8Locale) +
+             ": not seconds from 0 to 9.999 with at most 3 decimals";
+    }
+    job.lateGraceSeconds = *grace;
+  }
   if (values.reconnect) {
     const std::optional<double> seconds = reconnectSecondsOf(values.reconnect->text);
     if (!seconds) {
@@ -393,10 +406,13 @@ std::string batchJob(const BatchValues& values, bool list, const StartSettings& 
   return outputFlags(values, utf8Locale, job.json, job.quiet);
 }
 
-// Seconds with at most three decimals, above 0 and not above `most`.
-std::optional<float> secondsUpTo(std::string_view text, int most) {
+// Seconds with at most three decimals, above 0 (or 0 itself where `zero`) and not above
+// `most`.
+std::optional<float> secondsUpTo(std::string_view text, int most, bool zero) {
   const std::optional<std::int64_t> thousandths = thousandthsOf(text, 1);
-  if (!thousandths || *thousandths == 0 || *thousandths > most * 1000) return std::nullopt;
+  if (!thousandths || (*thousandths == 0 && !zero) || *thousandths > most * 1000) {
+    return std::nullopt;
+  }
   return static_cast<float>(*thousandths) / 1000.0F;
 }
 

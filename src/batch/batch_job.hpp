@@ -21,6 +21,7 @@ inline constexpr int kMostInitTries = 1000;
 struct BatchJob {
   std::uint64_t count = 1;            // 1 to kMostBatchAttempts
   int initTries = kDefaultInitTries;  // initialization messages sent at most to go on-line
+  float lateGraceSeconds = 1.0F;      // listened to after a missing reply, for a late one
   PassRateMinimum minimum;
   bool json = false;   // the summary as one JSON object
   bool quiet = false;  // no progress line

@@ -72,6 +72,7 @@ std::string summaryJson(const BatchReport& r) {
       .integer("passes", signed64(t.passes))
       .integer("failures", signed64(t.failures))
       .integer("no_replies", signed64(t.noReplies))
+      .integer("late_replies", signed64(t.lateReplies))
       .object("error_replies", errorRepliesObject(t))
       .integer("io_errors", signed64(t.ioErrors))
       .integer("overflows", signed64(t.overflows));

@@ -41,9 +41,24 @@ class BatchExchangeHandler final : public ExchangeHandler {
     throw LinkLost{failure};
   }
 
+  // Late bytes: counted, and logged with the attempt they followed.
+  void lateBytes(const LateBytes& late) override {
+    ++tally_.lateReplies;
+    LateEvent event;
+    event.test = TestKind::batch;
+    event.attempt = late.beforeSend ? attempt_ - 1 : attempt_;
+    event.bytes = late.bytes;
+    event.beforeSend = late.beforeSend;
+    event.firstByteSeconds = late.firstByteSeconds;
+    recorder_.lateReplied(event);
+  }
+  // The attempt whose exchange runs next (0: the initialization message).
+  void beginAttempt(std::int64_t attempt) { attempt_ = attempt; }
+
  private:
   EventRecorder& recorder_;
   ExchangeTally& tally_;
+  std::int64_t attempt_ = 0;
 };
 
 void takeNotice(EventRecorder& recorder, const BatchHooks& hooks) {
@@ -97,7 +112,7 @@ bool outlastOutage(const BatchLink& link, const LinkToRestore& restore, const Ba
   return false;
 }
 
-void runAttempts(const BatchLink& link, ExchangeHandler& handler, const ExchangeRequest& request,
+void runAttempts(const BatchLink& link, BatchExchangeHandler& handler, ExchangeRequest request,
                  const LinkToRestore& restore, std::uint64_t count, ExchangeTally& tally,
                  const BatchHooks& hooks, BatchEnding& ending) {
   const double start = link.clock.monotonicSeconds();
@@ -108,10 +123,13 @@ void runAttempts(const BatchLink& link, ExchangeHandler& handler, const Exchange
       return;
     }
     const auto number = static_cast<std::int64_t>(tally.attempts + 1);
+    handler.beginAttempt(number);
     ExchangeEvent event;
     try {
-      event = exchangeEvent(TestKind::batch, number, request.message,
-                            runExchange(link.port, link.clock, handler, request));
+      const ExchangeOutcome outcome = runExchange(link.port, link.clock, handler, request);
+      request.previousSendSeconds = outcome.sentSeconds;
+      event = exchangeEvent(TestKind::batch, number, request.message, outcome);
+      event.portSettings = restore.portSettings;
       tally.count(event);
       if (event.verdict == Verdict::fail && event.replied) {
         ending.lastFailedReply = event.received;
@@ -119,6 +137,7 @@ void runAttempts(const BatchLink& link, ExchangeHandler& handler, const Exchange
       }
     } catch (const AttemptLost&) {
       event = lostExchange(request.message, number);
+      event.portSettings = restore.portSettings;
       tally.countLost();
     } catch (const LinkLost& lost) {
       if (!hooks.reconnectSeconds || !mendsByReconnect(lost.failure.failure())) throw;
@@ -206,8 +225,9 @@ BatchEnding runBatch(const BatchLink& link, SessionState& s, std::uint64_t count
   BatchExchangeHandler handler(link.recorder, tally);
   try {
     if (goOnLineTrying(link, handler, s, initTries, hooks, ending)) {
-      const ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), TestKind::batch,
-                                    s.protocolNumber, s.expectedReply};
+      ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), TestKind::batch,
+                              s.protocolNumber, s.expectedReply};
+      request.lateGraceSeconds = link.lateGraceSeconds;
       const Text portSettings = portSettingsText(s);
       const LinkToRestore restore{link.port,    link.clock,    link.recorder,
                                   portSettings, s.initMessage, settlingSeconds(s.baudText)};

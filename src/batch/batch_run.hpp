@@ -58,6 +58,7 @@ struct BatchLink {
   SerialPort& port;
   Clock& clock;
   EventRecorder& recorder;
+  float lateGraceSeconds = 0.0F;  // after a missing reply, for a late one
 };
 
 // Builds the session's messages and expected reply; goes on-line in at most `initTries`

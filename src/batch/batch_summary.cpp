@@ -60,7 +60,8 @@ std::string settingsLines(const BatchReport& r) {
 std::string countLines(const BatchReport& r) {
   const ExchangeTally& t = r.tally;
   std::string text = line("Passes:", number(t.passes)) + line("Failures:", number(t.failures)) +
-                     line("No replies:", number(t.noReplies));
+                     line("No replies:", number(t.noReplies)) +
+                     line("Late replies:", number(t.lateReplies));
   std::uint64_t errorReplies = 0;
   for (const auto& [code, count] : t.errorReplies) errorReplies += count;
   text += line("Error replies:", number(errorReplies));

@@ -91,8 +91,9 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
       }
     };
   }
-  const BatchEnding ending = runBatch({platform.port, platform.clock, recorder}, session,
-                                      request.job.count, request.job.initTries, tally, hooks);
+  const BatchEnding ending =
+      runBatch({platform.port, platform.clock, recorder, request.job.lateGraceSeconds}, session,
+               request.job.count, request.job.initTries, tally, hooks);
   if (streams.progress) streams.err(progress.erase());
 
   BatchReport report{session,

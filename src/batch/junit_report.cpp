@@ -32,6 +32,7 @@ std::vector<Property> properties(const BatchReport& r) {
       {"passes", std::to_string(t.passes)},
       {"failures", std::to_string(t.failures)},
       {"no_replies", std::to_string(t.noReplies)},
+      {"late_replies", std::to_string(t.lateReplies)},
       {"io_errors", std::to_string(t.ioErrors)},
       {"overflows", std::to_string(t.overflows)},
   };

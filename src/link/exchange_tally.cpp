@@ -32,8 +32,10 @@ RepeatEndEvent repeatEnd(const ExchangeTally& t, Text shownPassRate) {
           static_cast<std::int64_t>(t.passes),
           static_cast<std::int64_t>(t.failures),
           static_cast<std::int64_t>(t.noReplies),
+          static_cast<std::int64_t>(t.lateReplies),
           std::move(shownPassRate),
-          t.responses.summary()};
+          t.responses.summary(),
+          {}};
 }
 
 }  // namespace rs422

@@ -23,8 +23,9 @@ struct ExchangeTally {
   std::uint64_t passes = 0;
   std::uint64_t failures = 0;
   std::uint64_t noReplies = 0;
-  std::uint64_t ioErrors = 0;   // device I/O errors, each read performed again
-  std::uint64_t overflows = 0;  // attempts lost to an overflow, among the failures
+  std::uint64_t ioErrors = 0;     // device I/O errors, each read performed again
+  std::uint64_t overflows = 0;    // attempts lost to an overflow, among the failures
+  std::uint64_t lateReplies = 0;  // late replies and bytes found before a send, discarded
   // Replies that carry the controller's error marker, by the code at its place. A code is
   // at most two bytes, so the map stays small.
   std::map<Text, std::uint64_t> errorReplies;

@@ -40,6 +40,7 @@ class CsvLog final : public EventRecorder {
   void exchanged(const ExchangeEvent& event) override;
   void failureHandled(const FailureEvent&) override {}
   void repeatEnded(const RepeatEndEvent&) override {}
+  void lateReplied(const LateEvent&) override {}  // a row is an exchange
   std::string takeNotice() override;
 
  private:

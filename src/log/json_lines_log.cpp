@@ -102,6 +102,9 @@ void JsonLinesLog::linkChanged(const LinkEvent& event) {
 void JsonLinesLog::exchanged(const ExchangeEvent& event) {
   JsonObject line = record("exchange");
   line.text("test", testName(event.test)).integer("attempt", event.attempt);
+  if (!event.portSettings.empty()) {
+    line.text("port", event.portSettings).text("device", deviceOf(event.portSettings));
+  }
   if (event.offLine) line.boolean("off_line", true);
   bytesOrNull(line, "sent", !event.offLine, event.sent);
   bytesOrNull(line, "received", event.replied, event.received);
@@ -132,14 +135,30 @@ void JsonLinesLog::failureHandled(const FailureEvent& event) {
   write(line);
 }
 
+void JsonLinesLog::lateReplied(const LateEvent& event) {
+  JsonObject line = record("late");
+  line.text("test", testName(event.test))
+      .integer("attempt", event.attempt)
+      .text("found", event.beforeSend ? "before-send" : "grace")
+      .object("received", bytesObject(event.bytes));
+  if (event.firstByteSeconds >= 0.0) {
+    line.integer("first_byte_us", microsecondsOf(event.firstByteSeconds));
+  } else {
+    line.null("first_byte_us");
+  }
+  write(line);
+}
+
 void JsonLinesLog::repeatEnded(const RepeatEndEvent& event) {
   JsonObject line = record("repeat-end");
   line.integer("attempts", event.attempts)
       .integer("passes", event.passes)
       .integer("failures", event.failures)
       .integer("no_replies", event.noReplies)
+      .integer("late_replies", event.lateReplies)
       .decimal("pass_rate", trimmed(event.shownPassRate))
       .object("response_us", responseObject(event.responseMicroseconds));
+  if (!event.endedBy.empty()) line.text("ended_by", event.endedBy);
   write(line);
 }
 

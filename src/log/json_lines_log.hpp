@@ -36,6 +36,7 @@ class JsonLinesLog final : public EventRecorder {
   void exchanged(const ExchangeEvent& event) override;
   void failureHandled(const FailureEvent& event) override;
   void repeatEnded(const RepeatEndEvent& event) override;
+  void lateReplied(const LateEvent& event) override;
   void probed(const ProbeEvent& event) override;
   void outageEnded(const OutageEvent& event) override;
   std::string takeNotice() override;

@@ -21,10 +21,25 @@ LinkEvent goOnLineFromForm(Context& ctx) {
   s.responseSeconds = outcome.responseSeconds;
   s.replyReceived = outcome.event.answered ? -1.0F : 0.0F;
   s.onLine = outcome.event.answered ? 1 : 0;
+  s.openPortSettings = outcome.event.answered ? outcome.event.portSettings : Text();
+  s.lastSendSeconds = -1.0;  // the initialization message: attempt 0
+  s.lastAttempt = 0;
   return outcome.event;
 }
 
 }  // namespace
+
+void FormExchangeHandler::lateBytes(const LateBytes& late) {
+  const SessionState& s = ctx_.session;
+  if (lateCount_ != nullptr) ++*lateCount_;
+  LateEvent event;
+  event.test = late.beforeSend ? (s.lastWasRepeat ? TestKind::repeat : TestKind::single) : test_;
+  event.attempt = late.beforeSend ? s.lastAttempt : attempt_;
+  event.bytes = late.bytes;
+  event.beforeSend = late.beforeSend;
+  event.firstByteSeconds = late.firstByteSeconds;
+  ctx_.recorder.lateReplied(event);
+}
 
 // A pseudo-terminal, and the USB serial drivers that work as it does, hand the command on
 // from a kernel worker that tends to wait for this processor: drawn first, the screen would
@@ -41,7 +56,7 @@ void toggleOnLine(Context& ctx) {
     event = goOnLineFromForm(ctx);
   } else {
     event.goingOnLine = false;
-    event.portSettings = portSettingsText(s);
+    event.portSettings = s.openPortSettings.empty() ? portSettingsText(s) : s.openPortSettings;
     ctx.port.closePort();
     s.onLine = 0;
   }
@@ -50,7 +65,8 @@ void toggleOnLine(Context& ctx) {
   showRecorderNotice(ctx);
 }
 
-std::optional<ExchangeOutcome> exchangeCommand(Context& ctx, TestKind test) {
+std::optional<ExchangeOutcome> exchangeCommand(Context& ctx, TestKind test, std::int64_t attempt,
+                                               std::uint64_t* lateCount) {
   SessionState& s = ctx.session;
   if (s.onLine == 0) {
     ctx.console.moveCursor(22, 5);
@@ -63,10 +79,15 @@ std::optional<ExchangeOutcome> exchangeCommand(Context& ctx, TestKind test) {
   }
   s.responseSeconds = 0.0F;
   s.replyText.clear();
-  FormExchangeHandler handler(ctx, test == TestKind::single);
-  ExchangeOutcome outcome = runExchange(
-      ctx.port, ctx.clock, handler,
-      {s.commandMessage, settlingSeconds(s.baudText), test, s.protocolNumber, s.expectedReply});
+  FormExchangeHandler handler(ctx, test, attempt, lateCount);
+  ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), test, s.protocolNumber,
+                          s.expectedReply};
+  request.lateGraceSeconds = kLateGraceSeconds;
+  request.previousSendSeconds = s.lastSendSeconds;
+  ExchangeOutcome outcome = runExchange(ctx.port, ctx.clock, handler, request);
+  s.lastSendSeconds = outcome.sentSeconds;
+  s.lastAttempt = attempt;
+  s.lastWasRepeat = test == TestKind::repeat;
   s.replyText = outcome.reply;
   s.replyReceived = outcome.replied ? -1.0F : 0.0F;
   s.responseSeconds = outcome.responseSeconds;

@@ -5,7 +5,8 @@
 //   FormExchangeHandler - failures go to the Context's installed handler (a device I/O error
 //                         is shown on row 25 with the session as it is then, and the read
 //                         goes on); the screen is shown before the wait for a reply, in a
-//                         single exchange once the command has had a moment to leave
+//                         single exchange once the command has had a moment to leave; late
+//                         bytes are counted and logged, and nothing shows them
 //   toggleOnLine        - the on-line key: goes on-line while off-line, else closes the port;
 //                         shows the status and records the event
 //   exchangeCommand     - off-line: the error on rows 22 and 23 and nothing sent; else the
@@ -13,6 +14,7 @@
 //                         session (replyText, replyReceived, responseSeconds)
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "link/exchange.hpp"
@@ -22,20 +24,33 @@ namespace rs422 {
 
 class FormExchangeHandler final : public ExchangeHandler {
  public:
-  // `commandFirst`: the command has a moment to leave before the screen is drawn; a
-  // repeated test leaves it out, so that its screen changes merge into one frame an attempt.
-  explicit FormExchangeHandler(Context& ctx, bool commandFirst = true)
-      : ctx_(ctx), commandFirst_(commandFirst) {}
+  // `test` and `attempt`: the exchange it is given to (0: going on-line); late bytes are
+  // counted in `lateCount` where there is one. A single exchange gives the command a moment
+  // to leave before the screen is drawn; a repeated test leaves it out, so that its screen
+  // changes merge into one frame an attempt.
+  FormExchangeHandler(Context& ctx, TestKind test = TestKind::single, std::int64_t attempt = 0,
+                      std::uint64_t* lateCount = nullptr)
+      : ctx_(ctx),
+        commandFirst_(test == TestKind::single),
+        test_(test),
+        attempt_(attempt),
+        lateCount_(lateCount) {}
   void failed(const PlatformFailure& failure) override { ctx_.failureHandler(ctx_, failure); }
   void replyAwaited() override;
+  void lateBytes(const LateBytes& late) override;
 
  private:
   Context& ctx_;
   bool commandFirst_;
+  TestKind test_;
+  std::int64_t attempt_;
+  std::uint64_t* lateCount_;
 };
 
 void toggleOnLine(Context& ctx);
-// Nothing when the link is off-line.
-std::optional<ExchangeOutcome> exchangeCommand(Context& ctx, TestKind test);
+// Nothing when the link is off-line. Late bytes are counted in `lateCount` where given.
+std::optional<ExchangeOutcome> exchangeCommand(Context& ctx, TestKind test,
+                                               std::int64_t attempt = 1,
+                                               std::uint64_t* lateCount = nullptr);
 
 }  // namespace rs422

@@ -5,6 +5,7 @@
 
 #include "link/exchange_event.hpp"
 #include "platform/number_text.hpp"
+#include "platform/termination.hpp"
 #include "screen/form.hpp"
 #include "screen/form_link.hpp"
 #include "session/key_wait.hpp"
@@ -26,6 +27,15 @@ void writeAt(Console& console, int row, int column, std::string_view text) {
 void blankTestRows(Console& console) {
   console.setColour(14, 1);
   for (int row = 17; row <= 23; ++row) writeAt(console, row, 5, std::string(56, ' '));
+}
+
+// The log's event of an exchange of the form, on the port that is open.
+ExchangeEvent formExchange(const Context& ctx, TestKind test, std::int64_t number,
+                           const std::optional<ExchangeOutcome>& outcome) {
+  if (!outcome) return offLineExchange(test, number);
+  ExchangeEvent event = exchangeEvent(test, number, ctx.session.commandMessage, *outcome);
+  event.portSettings = ctx.session.openPortSettings;
+  return event;
 }
 
 void recordExchange(Context& ctx, const ExchangeEvent& event) {
@@ -86,6 +96,43 @@ void showNoReply(Context& ctx, const ExchangeTally& counts) {
   console.writeNumber(shownCount(counts.noReplies));
 }
 
+// The attempts of a repeated test, until the count or a key.
+void runAttempts(Context& ctx, ExchangeTally& counts) {
+  Console& console = ctx.console;
+  for (;;) {
+    ctx.display.present(console, false);
+    const std::string stopKey = ctx.keyboard.pollKey();
+    const auto number = static_cast<std::int64_t>(counts.attempts + 1);
+    console.moveCursor(17, 5);
+    console.setColour(14, 1);
+    console.writeText("Sending message   ");
+    const std::optional<ExchangeOutcome> outcome =
+        exchangeCommand(ctx, TestKind::repeat, number, &counts.lateReplies);
+    const ExchangeEvent event = formExchange(ctx, TestKind::repeat, number, outcome);
+    counts.count(event);
+    if (event.verdict != Verdict::noReply) {
+      showReply(ctx, counts, event.verdict);
+    } else {
+      showNoReply(ctx, counts);
+    }
+    recordExchange(ctx, event);
+    if (counts.attempts == static_cast<std::uint64_t>(kMaxAttempts) || !stopKey.empty()) break;
+  }
+}
+
+// The form's pass rate is single precision, as it always showed it.
+float formPassRate(const ExchangeTally& counts) {
+  if (counts.attempts == 0) return 0.0F;
+  return static_cast<float>(counts.passes) / static_cast<float>(counts.attempts) * 100.0F;
+}
+
+// The log's end of a test that a failure or a signal cut short, with the counts so far.
+void recordCutShort(Context& ctx, const ExchangeTally& counts, std::string_view endedBy) {
+  RepeatEndEvent event = repeatEnd(counts, pictureText("###.##", formPassRate(counts)));
+  event.endedBy = Text(endedBy);
+  ctx.recorder.repeatEnded(event);
+}
+
 }  // namespace
 
 void runSingleTest(Context& ctx) {
@@ -97,9 +144,7 @@ void runSingleTest(Context& ctx) {
   console.moveCursor(15, 5);
   console.writeLine(std::string(18, ' '));
   const std::optional<ExchangeOutcome> outcome = exchangeCommand(ctx, TestKind::single);
-  const ExchangeEvent event =
-      outcome ? exchangeEvent(TestKind::single, 1, ctx.session.commandMessage, *outcome)
-              : offLineExchange(TestKind::single, 1);
+  const ExchangeEvent event = formExchange(ctx, TestKind::single, 1, outcome);
   if (event.replied) {
     showSingleReply(ctx);
     recordExchange(ctx, event);
@@ -126,29 +171,16 @@ ExchangeTally runRepeatTest(Context& ctx) {
   writeAt(console, 19, 10, "FAIL        ");
   writeAt(console, 20, 10, "NO RESPONSE ");
   writeAt(console, 21, 10, "Response Time ");
-  for (;;) {
-    ctx.display.present(console, false);
-    const std::string stopKey = ctx.keyboard.pollKey();
-    const auto number = static_cast<std::int64_t>(counts.attempts + 1);
-    console.moveCursor(17, 5);
-    console.setColour(14, 1);
-    console.writeText("Sending message   ");
-    const std::optional<ExchangeOutcome> outcome = exchangeCommand(ctx, TestKind::repeat);
-    const ExchangeEvent event =
-        outcome ? exchangeEvent(TestKind::repeat, number, s.commandMessage, *outcome)
-                : offLineExchange(TestKind::repeat, number);
-    counts.count(event);
-    if (event.verdict != Verdict::noReply) {
-      showReply(ctx, counts, event.verdict);
-    } else {
-      showNoReply(ctx, counts);
-    }
-    recordExchange(ctx, event);
-    if (counts.attempts == static_cast<std::uint64_t>(kMaxAttempts) || !stopKey.empty()) break;
+  try {
+    runAttempts(ctx, counts);
+  } catch (const TerminationRequest&) {
+    recordCutShort(ctx, counts, "signal");
+    throw;
+  } catch (...) {
+    recordCutShort(ctx, counts, "failure");  // the recovery restarts the main loop
+    throw;
   }
-  // The form's pass rate is single precision, as it always showed it.
-  const float passRate =
-      static_cast<float>(counts.passes) / static_cast<float>(counts.attempts) * 100.0F;
+  const float passRate = formPassRate(counts);
   writeAt(console, 23, 5, "Pass Rate : ");
   console.writeFormatted("###.##", passRate);
   console.writeText(" %");

@@ -6,6 +6,7 @@
 //   exchanged       - one exchange of a single or a repeated test or of a batch run, with
 //                     its verdict
 //   failureHandled  - a failure that the recovery takes over
+//   lateReplied     - bytes that came too late to be a reply, discarded
 //   repeatEnded     - the counts and response times of a repeated test that ran to its end,
 //                     or of a batch run
 //   probed          - one probe of a scan: the initialization message to one address at one
@@ -39,6 +40,7 @@ enum class Verdict { pass, fail, noReply, error };
 struct ExchangeEvent {
   TestKind test = TestKind::single;
   std::int64_t attempt = 1;
+  Text portSettings;     // of the open port; empty: the link was off-line
   bool offLine = false;  // nothing was sent: the link was off-line
   Text sent;
   bool replied = false;
@@ -48,6 +50,16 @@ struct ExchangeEvent {
   Verdict verdict = Verdict::noReply;
   Text errorCode;   // where the reply carries the controller's error marker
   Text errorWords;  // the code in words, where the table has them
+};
+
+// Bytes that came too late to be a reply, discarded: the late reply of an exchange without
+// one, heard in the grace after it, or bytes found waiting before a send.
+struct LateEvent {
+  TestKind test = TestKind::single;
+  std::int64_t attempt = 0;  // the exchange they followed; 0: the initialization message
+  Text bytes;
+  bool beforeSend = false;
+  double firstByteSeconds = -1.0;  // monotonic, from that exchange's send; negative: unknown
 };
 
 struct FailureEvent {
@@ -63,8 +75,12 @@ struct RepeatEndEvent {
   std::int64_t passes = 0;
   std::int64_t failures = 0;
   std::int64_t noReplies = 0;
+  std::int64_t lateReplies = 0;
   Text shownPassRate;  // as the form shows it: "###.##"; a batch run's to two decimals
   ResponseSummary responseMicroseconds;
+  // What ended it, when not its count or a key: "failure", "signal" (a batch run's ending
+  // says its own); empty otherwise.
+  Text endedBy;
 };
 
 // What a scan's probe found: the initialization answer for the address probed, other bytes,
@@ -97,6 +113,7 @@ class EventRecorder {
   virtual void exchanged(const ExchangeEvent& event) = 0;
   virtual void failureHandled(const FailureEvent& event) = 0;
   virtual void repeatEnded(const RepeatEndEvent& event) = 0;
+  virtual void lateReplied(const LateEvent& event) = 0;
   // Only a scan probes; a recorder of the form's or a batch run's events may ignore it.
   virtual void probed(const ProbeEvent&) {}
   // Only a batch run with a reconnect time has outages.
@@ -110,6 +127,7 @@ class NullRecorder final : public EventRecorder {
   void exchanged(const ExchangeEvent&) override {}
   void failureHandled(const FailureEvent&) override {}
   void repeatEnded(const RepeatEndEvent&) override {}
+  void lateReplied(const LateEvent&) override {}
   std::string takeNotice() override { return {}; }
 };
 

@@ -19,6 +19,10 @@ void RecorderFanOut::repeatEnded(const RepeatEndEvent& event) {
   for (EventRecorder* r : recorders_) r->repeatEnded(event);
 }
 
+void RecorderFanOut::lateReplied(const LateEvent& event) {
+  for (EventRecorder* r : recorders_) r->lateReplied(event);
+}
+
 void RecorderFanOut::outageEnded(const OutageEvent& event) {
   for (EventRecorder* r : recorders_) r->outageEnded(event);
 }

@@ -20,6 +20,7 @@ class RecorderFanOut final : public EventRecorder {
   void exchanged(const ExchangeEvent& event) override;
   void failureHandled(const FailureEvent& event) override;
   void repeatEnded(const RepeatEndEvent& event) override;
+  void lateReplied(const LateEvent& event) override;
   void outageEnded(const OutageEvent& event) override;
   std::string takeNotice() override;
 

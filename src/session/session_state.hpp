@@ -48,6 +48,14 @@ struct SessionState {
 
   // Reply and link state.
   std::int16_t onLine = 0;
+  // The port specification that the port was opened with while on-line: the editors may
+  // change the settings meanwhile, and the log names the port that is open.
+  Text openPortSettings;
+  // The last exchange that went out, whose late bytes the next send may find waiting:
+  // its monotonic send time (negative: none since going on-line), attempt and test.
+  double lastSendSeconds = -1.0;
+  std::int64_t lastAttempt = 0;
+  bool lastWasRepeat = false;
   Text replyText;
   float replyReceived = 0.0F;
   float responseSeconds = 0.0F;

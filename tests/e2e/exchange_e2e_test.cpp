@@ -100,7 +100,7 @@ TEST_F(EndToEnd, AnErrorReplyIsShownInWords) {
   EXPECT_TRUE(blank(s, 18)) << "no response time with an error\n" << s.dump();
 }
 
-TEST_F(EndToEnd, ASilentControllerGivesABlinkingNoResponseAndItsLateAnswerComesNextTime) {
+TEST_F(EndToEnd, ASilentControllerGivesABlinkingNoResponseAndItsLateAnswerIsNoOtherReply) {
   ASSERT_NO_FATAL_FAILURE(startTool());
   ASSERT_NO_FATAL_FAILURE(goOnLine());
   sim->pause();
@@ -122,11 +122,11 @@ TEST_F(EndToEnd, ASilentControllerGivesABlinkingNoResponseAndItsLateAnswerComesN
                                  "the form drawn afresh"));
   EXPECT_TRUE(tmux.lastScreen().hasAt(24, 66, "  On-Line")) << tmux.lastScreen().dump();
   EXPECT_TRUE(tmux.lastScreen().hasAt(1, 24, "Ambrell Process Calibration Works"));
-  // The late answer waits in the receive queue: the next exchange finds it at once and reads
-  // it together with its own reply.
+  // The late answer waits in the receive queue: the next exchange discards it before its send
+  // and shows its own reply alone.
   tmux.type(" ");
   ASSERT_TRUE(tmux.waitForText(18, 5, "Response time "));
-  EXPECT_TRUE(tmux.lastScreen().hasAt(17, 28, ":01WH7K2T:01WH7K2T")) << tmux.lastScreen().dump();
+  EXPECT_TRUE(tmux.lastScreen().hasAt(17, 28, ":01WH7K2T      ")) << tmux.lastScreen().dump();
   EXPECT_LT(shownNumber(tmux.lastScreen(), 18, 28), 0.05) << tmux.lastScreen().dump();
 }
 

@@ -59,6 +59,7 @@ class ExchangeList final : public EventRecorder {
   void exchanged(const ExchangeEvent& event) override { exchanges.push_back(event); }
   void failureHandled(const FailureEvent& event) override { failures.push_back(event); }
   void repeatEnded(const RepeatEndEvent&) override {}
+  void lateReplied(const LateEvent&) override {}
   std::string takeNotice() override { return {}; }
 };
 
@@ -109,33 +110,62 @@ TEST(BatchRun, ThirtyThousandExchangesCountEveryVerdictAndErrorCodeExactly) {
   EXPECT_FALSE(b.port.isOpen());
 }
 
-TEST(BatchRun, ALateReplyIsReadByTheNextExchange) {
+// The exchanges and the late bytes a run reports.
+class LateList final : public EventRecorder {
+ public:
+  std::vector<ExchangeEvent> exchanges;
+  std::vector<LateEvent> late;
+  void linkChanged(const LinkEvent&) override {}
+  void exchanged(const ExchangeEvent& event) override { exchanges.push_back(event); }
+  void failureHandled(const FailureEvent&) override {}
+  void repeatEnded(const RepeatEndEvent&) override {}
+  void lateReplied(const LateEvent& event) override { late.push_back(event); }
+  std::string takeNotice() override { return {}; }
+};
+
+TEST(BatchRun, ALateReplyIsDiscardedCountedAndLoggedAndNeverAPassOfALaterExchange) {
   BatchProgram b;
   int n = 0;
   b.port.controller = testing::answeringInit([&n](const std::string&) {
-    switch (++n) {
-      case 1:
-        return std::vector<Arrival>{{2.1, kGoodReply}};  // after the reply limit
-      case 2:
-        return std::vector<Arrival>{{0.05, kGoodReply}};
-      default:
-        return std::vector<Arrival>{{0.05, kGoodReply}};
-    }
+    // In the grace after the limit: attempts 1 and 3.
+    if (++n % 2 == 1 && n < 5) return std::vector<Arrival>{{2.3, kGoodReply}};
+    return std::vector<Arrival>{{0.05, kGoodReply}};
   });
-  ExchangeList list;
+  LateList list;
   b.recorder.target = &list;
-  EXPECT_EQ(b.run({"--count", "3", "--expect", "7K2T", "--json"}), 1);
-  ASSERT_EQ(list.exchanges.size(), 3U);
-  EXPECT_EQ(list.exchanges[0].verdict, Verdict::noReply);
-  // The second finds its own reply and then the late one in the queue, and reads both.
-  EXPECT_EQ(list.exchanges[1].received, std::string(kGoodReply) + kGoodReply);
-  EXPECT_EQ(list.exchanges[1].verdict, Verdict::fail);
-  EXPECT_EQ(list.exchanges[2].verdict, Verdict::pass);
-  EXPECT_EQ(list.exchanges[2].test, TestKind::batch);
+  EXPECT_EQ(b.run({"--count", "5", "--expect", "7K2T", "--json"}), 1);
+  ASSERT_EQ(list.exchanges.size(), 5U);
+  const Verdict verdicts[] = {Verdict::noReply, Verdict::pass, Verdict::noReply, Verdict::pass,
+                              Verdict::pass};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(list.exchanges[i].verdict, verdicts[i]) << "attempt " << i + 1;
+    if (list.exchanges[i].replied) {
+      EXPECT_EQ(list.exchanges[i].received, kGoodReply) << "attempt " << i + 1;
+      EXPECT_LT(list.exchanges[i].responseSeconds, 0.1) << "attempt " << i + 1;
+    }
+  }
+  ASSERT_EQ(list.late.size(), 2U);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(list.late[i].attempt, static_cast<std::int64_t>(2 * i + 1));
+    EXPECT_FALSE(list.late[i].beforeSend);
+    EXPECT_NEAR(list.late[i].firstByteSeconds, 2.3, 0.01);
+    EXPECT_EQ(list.late[i].bytes, kGoodReply);
+  }
   const JsonValue s = summaryOf(b);
-  EXPECT_EQ(figure(s, "passes"), 1);
-  EXPECT_EQ(figure(s, "failures"), 1);
-  EXPECT_EQ(figure(s, "no_replies"), 1);
+  EXPECT_EQ(figure(s, "passes"), 3);
+  EXPECT_EQ(figure(s, "no_replies"), 2);
+  EXPECT_EQ(figure(s, "late_replies"), 2);
+}
+
+TEST(BatchRun, TheLateGraceIsTheOnesGivenAndZeroListensNotAtAll) {
+  for (const auto& [grace, late] : {std::pair{"0", 0}, std::pair{"1.5", 1}}) {
+    BatchProgram b;
+    b.port.controller = testing::answeringInit(testing::answering(kGoodReply, 3.3));
+    LateList list;
+    b.recorder.target = &list;
+    b.run({"--count", "1", "--late-grace", grace, "--json"});
+    EXPECT_EQ(list.late.size(), static_cast<std::size_t>(late)) << grace;
+  }
 }
 
 TEST(BatchRun, ASilentControllerGivesNoRepliesAndExitOne) {
@@ -150,9 +180,9 @@ TEST(BatchRun, ASilentControllerGivesNoRepliesAndExitOne) {
   EXPECT_TRUE(s["response_us"]["min"].isNull());
   EXPECT_TRUE(s["histogram"].items.empty());
   EXPECT_FALSE(s["passed"].boolean);
-  // Each attempt waits out the reply limit: just over 2 s.
-  EXPECT_GT(b.clock.now() - start, 5 * 2.0);
-  EXPECT_LT(b.clock.now() - start, 5 * 2.1 + 1.0);
+  // Each attempt waits out the reply limit, just over 2 s, and the grace of 1 s after it.
+  EXPECT_GT(b.clock.now() - start, 5 * 3.0);
+  EXPECT_LT(b.clock.now() - start, 5 * 3.1 + 1.0);
 }
 
 TEST(BatchRun, ThePassRateMeetsItsMinimumExactlyOrMissesIt) {
@@ -324,7 +354,7 @@ TEST(BatchRun, TheSummaryShowsSettingsCountsErrorCodesPassRateAndResponseTimes) 
             0);
   const std::string expectedStart =
       "rs422test batch run: completed\n"
-      "Attempts:          8 of 8 in 5.5 s\n"
+      "Attempts:          8 of 8 in 7.5 s\n"
       "Started:           2026-12-22T10:00:00.000000+00:00\n"
       "Port:              COM1:4800,N,8,1,RS,LF on /dev/ttyUSB3\n"
       "Settings:          Alt.C., block check off, address 01, read WH\n"
@@ -332,6 +362,7 @@ TEST(BatchRun, TheSummaryShowsSettingsCountsErrorCodesPassRateAndResponseTimes) 
       "Passes:            4\n"
       "Failures:          2\n"
       "No replies:        2\n"
+      "Late replies:      0\n"
       "Error replies:     2\n"
       "  code 05                   2  Invalid decimal point position\n"
       "Last failed reply: 0105<15> (attempt 5)\n"

@@ -39,6 +39,7 @@ class LinkEvents final : public EventRecorder {
   void exchanged(const ExchangeEvent&) override {}
   void failureHandled(const FailureEvent& event) override { failures.push_back(event); }
   void repeatEnded(const RepeatEndEvent&) override {}
+  void lateReplied(const LateEvent&) override {}
   std::string takeNotice() override { return {}; }
 };
 

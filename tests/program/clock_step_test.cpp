@@ -3,6 +3,7 @@
 // the waits keep their length and the response time its value.
 #include <gtest/gtest.h>
 
+#include "link/exchange.hpp"
 #include "support/program.hpp"
 
 namespace rs422 {
@@ -23,7 +24,9 @@ TEST(ClockStep, TheReplyWaitKeepsItsLength) {
     p.keyboard.whenIdle([&] {
       EXPECT_EQ(p.text(17, 5, 12), "No Response:") << step;
       EXPECT_DOUBLE_EQ(p.clock.wallSecondsSinceMidnight() - p.clock.now(), step) << "stepped";
-      EXPECT_NEAR(p.clock.now() - sent, 2.0, 0.01) << "the wait, stepped by " << step;
+      // The reply limit, then the grace for a late reply on the monotonic clock.
+      EXPECT_NEAR(p.clock.now() - sent, 2.0 + kLateGraceSeconds, 0.01)
+          << "the wait, stepped by " << step;
       EXPECT_GT(p.session.responseSeconds, 2.0F) << step;
       EXPECT_LT(p.session.responseSeconds, 2.01F) << step;
       p.keyboard.type("k");

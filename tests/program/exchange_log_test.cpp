@@ -193,5 +193,47 @@ TEST(ExchangeLog, AWriteThatFailsIsToldOnceOnRow25AndTheTestGoesOn) {
   EXPECT_EQ(p.trimmedRow(25), "");
 }
 
+TEST(ExchangeLog, ARepeatedTestThatAFailureCutsShortStillLogsItsEndWithTheCountsSoFar) {
+  LoggedProgram l;
+  Program& p = l.p;
+  int command = 0;
+  p.port.controller = [&p, &command](const std::string& received) {
+    if (received.rfind("^D", 0) == 0) return std::vector<Arrival>{{0.05, ":01"}};
+    if (++command == 3) {
+      p.port.serviceFailure = Failure::deviceFault;  // the adapter is pulled out
+      p.port.failureDevice = "/dev/ttyUSB0";
+      p.port.failureReason = "Input/output error";
+    }
+    return std::vector<Arrival>{{0.02, ":01WH"}};
+  };
+  p.keyboard.type("O7 ");
+  p.run();
+  const std::vector<JsonValue> r = l.records();
+  ASSERT_GE(r.size(), 2U);
+  const JsonValue& end = r.back();  // after the failure that the recovery reports
+  ASSERT_EQ(end["event"].text, "repeat-end") << l.lines.back();
+  EXPECT_EQ(end["attempts"].number, 2);
+  EXPECT_EQ(end["passes"].number, 2);
+  EXPECT_EQ(end["ended_by"].text, "failure");
+  EXPECT_EQ(r[r.size() - 2]["event"].text, "failure");
+}
+
+TEST(ExchangeLog, ExchangesAndGoingOffLineNameThePortThatIsOpenAfterTheEditorsChangedIt) {
+  LoggedProgram l;
+  Program& p = l.p;
+  p.port.controller = [](const std::string& received) {
+    if (received.rfind("^D", 0) == 0) return std::vector<Arrival>{{0.05, ":01"}};
+    return std::vector<Arrival>{{0.02, ":01WH"}};
+  };
+  p.keyboard.type("7TBA 7");  // on-line on COM1 at 9600, N; then COM2, 1200, O; a test; off
+  p.run();
+  const std::vector<JsonValue> r = l.records();
+  ASSERT_EQ(eventsOf(r), (std::vector<std::string>{"start", "on-line", "exchange", "off-line"}));
+  for (const JsonValue& event : {r[2], r[3]}) {
+    EXPECT_EQ(event["port"].text, "COM1:9600,N,8,1,RS,LF") << event["event"].text;
+    EXPECT_EQ(event["device"].text, "/dev/ttyUSB0") << event["event"].text;
+  }
+}
+
 }  // namespace
 }  // namespace rs422

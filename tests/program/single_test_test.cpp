@@ -52,21 +52,25 @@ TEST(SingleTest, AReplyInTwoPiecesIsReadWholeWhenItsSecondPieceComesInTheSettlin
   EXPECT_NEAR(p.session.responseSeconds, 0.2F, 0.01F);
 }
 
-TEST(SingleTest, ALateReplyIsReadByTheNextExchangeAtOnce) {
-  Program p;
-  onLineWith(p, [](const std::string&) { return std::vector<Arrival>{{2.5, ":01WH7K2T"}}; });
-  p.keyboard.type(" ");
-  p.keyboard.whenIdle([&] {
-    EXPECT_EQ(p.session.replyReceived, 0.0F);  // no reply: waiting for a key
-    // A second later the late reply waits in the queue; one key ends the wait, the next space
-    // starts an exchange.
-    p.keyboard.typeAt(p.clock.now() + 1.0, " ");
-    p.keyboard.typeAt(p.clock.now() + 1.0, " ");
-  });
-  p.run();
-  EXPECT_EQ(p.session.replyReceived, -1.0F);
-  EXPECT_LT(p.session.responseSeconds, 0.01F);
-  EXPECT_EQ(p.session.replyText, ":01WH7K2T");
+TEST(SingleTest, ALateReplyIsNeverTakenForTheNextExchangesReply) {
+  for (const double late : {2.5, 3.5}) {  // in the grace, and after it
+    Program p;
+    int n = 0;
+    onLineWith(p, [&n, late](const std::string&) {
+      return std::vector<Arrival>{{++n == 1 ? late : 0.2, ":01WH7K2T"}};
+    });
+    p.keyboard.type(" ");
+    p.keyboard.whenIdle([&] {
+      EXPECT_EQ(p.session.replyReceived, 0.0F);  // no reply: waiting for a key
+      p.keyboard.typeAt(p.clock.now() + 1.0, " ");
+      p.keyboard.typeAt(p.clock.now() + 1.0, " ");
+    });
+    p.run();
+    // The next exchange waits for its own reply: the late one was discarded before its send.
+    EXPECT_EQ(p.session.replyReceived, -1.0F) << late;
+    EXPECT_NEAR(p.session.responseSeconds, 0.2F, 0.01F) << late;
+    EXPECT_EQ(p.session.replyText, ":01WH7K2T") << late;
+  }
 }
 
 TEST(SingleTest, NoReplyBlinksUntilAKeyAndThenTheFormIsDrawnAfresh) {

@@ -22,6 +22,9 @@ class RecorderSwitch final : public EventRecorder {
   void repeatEnded(const RepeatEndEvent& event) override {
     if (target != nullptr) target->repeatEnded(event);
   }
+  void lateReplied(const LateEvent& event) override {
+    if (target != nullptr) target->lateReplied(event);
+  }
   void probed(const ProbeEvent& event) override {
     if (target != nullptr) target->probed(event);
   }

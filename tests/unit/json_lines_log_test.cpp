@@ -115,7 +115,7 @@ TEST_F(JsonLinesLogTest, EachEventIsOneLineWithItsFields) {
   exchange.errorWords = "Invalid decimal point position";
   log.exchanged(exchange);
   log.failureHandled({68, "Wrong Com Port", "/dev/ttyUSB0", "No such file or directory", true});
-  log.repeatEnded({3, 1, 1, 1, " 33.33", {2, 2100, 2150.5, 2100, 2201, 2201, 2201}});
+  log.repeatEnded({3, 1, 1, 1, 0, " 33.33", {2, 2100, 2150.5, 2100, 2201, 2201, 2201}, {}});
   log.linkChanged({false, "COM1:9600,N,8,1,RS,LF", "", false, "", 0.0});
   log.ended(0, std::nullopt);
   const std::vector<std::string> want{
@@ -137,7 +137,8 @@ TEST_F(JsonLinesLogTest, EachEventIsOneLineWithItsFields) {
       R"("Wrong Com Port","device":"/dev/ttyUSB0","reason":"No such file or directory",)"
       R"("closes_link":true})",
       R"({"event":"repeat-end","time":"2026-12-22T18:20:19.123456+01:00","attempts":3,)"
-      R"("passes":1,"failures":1,"no_replies":1,"pass_rate":33.33,"response_us":{"count":2,)"
+      R"("passes":1,"failures":1,"no_replies":1,"late_replies":0,"pass_rate":33.33,)"
+      R"("response_us":{"count":2,)"
       R"("min":2100,"mean":2150.5,"median":2100,"p95":2201,"p99":2201,"max":2201}})",
       R"({"event":"off-line","time":"2026-12-22T18:20:19.123456+01:00","port":)"
       R"("COM1:9600,N,8,1,RS,LF","device":"/dev/ttyUSB0"})",
@@ -155,7 +156,7 @@ TEST_F(JsonLinesLogTest, MissingRepliesAndAnExchangeOffLineAreNulls) {
   offLine.offLine = true;
   log.exchanged(offLine);
   log.linkChanged({true, "COM3:1200,E,7,1,RS,LF", "*\\01?CR\n", false, "", 2.0001});
-  log.repeatEnded({2, 0, 0, 2, "  0.00", {}});
+  log.repeatEnded({2, 0, 0, 2, 0, "  0.00", {}, {}});
   log.ended(143, 15);
   ASSERT_EQ(lines.size(), 5U);
   const JsonValue exchange = parsed(lines[1]);

@@ -19,6 +19,7 @@ class EventNames final : public EventRecorder {
   void failureHandled(const FailureEvent&) override { heard.push_back("failure"); }
   void repeatEnded(const RepeatEndEvent&) override { heard.push_back("repeat-end"); }
   void outageEnded(const OutageEvent&) override { heard.push_back("outage"); }
+  void lateReplied(const LateEvent&) override { heard.push_back("late"); }
   std::string takeNotice() override { return std::exchange(notice, {}); }
 };
 
@@ -32,8 +33,9 @@ TEST(RecorderFanOut, EveryRecorderHearsEveryEventOfARunAndNoticesComeOneAtATime)
   all.exchanged({});
   all.failureHandled({});
   all.outageEnded({});
+  all.lateReplied({});
   all.repeatEnded({});
-  const std::vector<std::string> run{"link", "exchange", "failure", "outage", "repeat-end"};
+  const std::vector<std::string> run{"link", "exchange", "failure", "outage", "late", "repeat-end"};
   EXPECT_EQ(first.heard, run);
   EXPECT_EQ(second.heard, run);
 
