@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds rs422test and rs422sim, starts the simulated controller on a pseudo-terminal and runs
-# the tool on it as COM1 in this terminal. The simulator's log goes to build/rs422sim.log.
+# the tool on it as COM1 in this terminal. The simulator's log goes to build-demo/rs422sim.log.
+# The demo preset builds the two programs alone, so that GoogleTest is not needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh demo
 
-cmake --preset default >/dev/null
-cmake --build --preset default --target rs422test rs422sim >/dev/null
+cmake --preset demo >/dev/null
+cmake --build --preset demo >/dev/null
 
-log="build/rs422sim.log"
+log="build-demo/rs422sim.log"
 link="$(mktemp -u "${TMPDIR:-/tmp}/rs422sim.XXXXXX")"
-build/rs422sim --link "$link" --log "$log" --exit-with-pid $$ "$@" >/dev/null &
+build-demo/rs422sim --link "$link" --log "$log" --exit-with-pid $$ "$@" >/dev/null &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
 
@@ -24,4 +25,4 @@ done
 
 # COM2 to COM4 point nowhere, so that cycling the port never opens the machine's own ports.
 RS422_COM1="$link" RS422_COM2=/nonexistent/com2 RS422_COM3=/nonexistent/com3 \
-  RS422_COM4=/nonexistent/com4 build/rs422test
+  RS422_COM4=/nonexistent/com4 build-demo/rs422test
