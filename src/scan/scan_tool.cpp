@@ -79,12 +79,13 @@ int runScanTool(SerialPort& port, Clock& clock, const ScanRequest& request,
   const ScanOutcome outcome = runScan(port, clock, recorder, plan, hooks);
   if (streams.progress) streams.err(progress.erase());
 
+  const int status = statusOf(outcome);
   const ScanReport report{plan,
                           outcome,
                           plan.start.portDevice,
                           deviceOfPort(request.devices, plan.start.portDevice),
                           started ? isoTime(*started) : std::string(),
-                          statusOf(outcome)};
+                          status};
   if (outcome.end == ScanEnd::linkFailed || outcome.end == ScanEnd::stopped) {
     // A control code would act on the terminal.
     streams.err(shownText("rs422test: " + scanEndingWords(outcome) + " after " +
@@ -92,7 +93,7 @@ int runScanTool(SerialPort& port, Clock& clock, const ScanRequest& request,
                 "\n");
   }
   streams.out(request.job.json ? scanJson(report) + "\n" : scanText(report));
-  return report.status;
+  return status;
 }
 
 }  // namespace rs422

@@ -68,6 +68,8 @@ TEST(ComPortNames, EachPortIsTheWindowsDeviceOfItsNameUnlessTheEnvironmentNamesA
   EXPECT_EQ(windowsDevicePathFor(1, named), "\\\\.\\COM12");
   EXPECT_EQ(windowsDevicePathFor(2, named), "\\\\.\\CNCA0");
   EXPECT_EQ(windowsDevicePathFor(3, named), "\\\\.\\COM3") << "empty is not set";
+  EXPECT_EQ(windowsDevicePath("COM1:"), "\\\\.\\COM1") << "the colon Windows users write";
+  EXPECT_EQ(windowsDevicePath("COM12:"), "\\\\.\\COM12");
 }
 
 TEST(ComPortNames, ADeviceNamedOnTheCommandLineWinsAndIsTheWindowsDeviceOfItsName) {

@@ -5,7 +5,9 @@ namespace rs422 {
 
 std::string windowsDevicePath(const std::string& name) {
   if (name.starts_with("\\\\")) return name;
-  return "\\\\.\\" + name;
+  // "COM1:", as Windows users write a port, is COM1: the device name has no colon.
+  const bool colon = name.size() > 1 && name.back() == ':';
+  return "\\\\.\\" + (colon ? name.substr(0, name.size() - 1) : name);
 }
 
 std::string windowsDevicePathFor(
