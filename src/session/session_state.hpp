@@ -48,7 +48,7 @@ struct SessionState {
 
   // Reply and link state.
   std::int16_t onLine = 0;
-  // The port specification that the port was opened with while on-line: the editors may
+  // The settings the port was opened with while on-line: the editors may
   // change the settings meanwhile, and the log names the port that is open.
   Text openPortSettings;
   // The last exchange that went out, whose late bytes the next send may find waiting:
