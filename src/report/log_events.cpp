@@ -169,6 +169,12 @@ std::optional<std::string> LogEvents::event(std::string_view kind, const LocalTi
     builder_.failureHandled(time, f);
     return std::nullopt;
   }
+  if (kind == "late") {
+    const std::optional<TestKind> test = testOf(textMember(json_, "test"));
+    if (!test) return missing("test");
+    builder_.lateReplied(time, *test);
+    return std::nullopt;
+  }
   if (kind == "repeat-end") {
     builder_.repeatEnded(time);
     return std::nullopt;

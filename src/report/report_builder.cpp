@@ -121,6 +121,15 @@ void ReportBuilder::exchanged(const LocalTime& time, const ExchangeEvent& exchan
   add(*repeat_, time, exchange);
 }
 
+// A late reply was discarded after an exchange of its run: no exchange of its own.
+void ReportBuilder::lateReplied(const LocalTime& time, TestKind test) {
+  last_ = time;
+  std::optional<OpenRun>& run = test == TestKind::single ? single_ : repeat_;
+  if (!run) return;
+  ++run->figures.late;
+  run->buckets.addLate();
+}
+
 void ReportBuilder::failureHandled(const LocalTime& time, const FailureEvent& failure) {
   last_ = time;
   constexpr std::int16_t kDeviceIoError = 57;

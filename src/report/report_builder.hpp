@@ -38,6 +38,7 @@ class ReportBuilder {
                    std::string_view device);
   void exchanged(const LocalTime& time, const ExchangeEvent& exchange);
   void failureHandled(const LocalTime& time, const FailureEvent& failure);
+  void lateReplied(const LocalTime& time, TestKind test);
   void repeatEnded(const LocalTime& time);
   void sessionEnded(const LocalTime& time, int status, std::optional<int> signal);
   std::vector<RunFigures> finish();

@@ -169,7 +169,7 @@ const Figure kFigures[] = {
        for (const auto& [code, n] : r.tally.errorReplies) errors += n;
        return count(errors);
      }},
-    {"Late replies (over 1 s)", [](const RunFigures& r) { return count(r.late); }},
+    {"Late replies (discarded, or over 1 s)", [](const RunFigures& r) { return count(r.late); }},
     {"Lost to an overflow", [](const RunFigures& r) { return count(r.tally.overflows); }},
     {"Device I/O errors", [](const RunFigures& r) { return count(r.tally.ioErrors); }},
     {"Link outages", [](const RunFigures& r) { return count(r.linkOutages); }},

@@ -45,4 +45,8 @@ void ReportRecorder::repeatEnded(const RepeatEndEvent&) {
   builder_.repeatEnded(now_());
 }
 
+void ReportRecorder::lateReplied(const LateEvent& event) {
+  builder_.lateReplied(now_(), event.test);
+}
+
 }  // namespace rs422

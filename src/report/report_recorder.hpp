@@ -28,7 +28,7 @@ class ReportRecorder final : public EventRecorder {
   void exchanged(const ExchangeEvent& event) override;
   void failureHandled(const FailureEvent& event) override;
   void repeatEnded(const RepeatEndEvent& event) override;
-  void lateReplied(const LateEvent&) override {}  // the summary counts them
+  void lateReplied(const LateEvent& event) override;
   std::string takeNotice() override { return {}; }
 
  private:

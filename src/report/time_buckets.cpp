@@ -65,6 +65,10 @@ void TimeBuckets::addLost(double wallMs) {
   ++bucket.counts.failures;
 }
 
+void TimeBuckets::addLate() {
+  if (!buckets_.empty()) ++buckets_.back().counts.late;
+}
+
 std::vector<BucketFigures> TimeBuckets::figures() const {
   std::vector<BucketFigures> figures;
   figures.reserve(buckets_.size());

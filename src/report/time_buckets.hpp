@@ -21,6 +21,7 @@ class TimeBuckets {
  public:
   void add(double wallMs, const ExchangeEvent& exchange);
   void addLost(double wallMs);  // an attempt whose reply an overflow lost: a failure
+  void addLate();               // a late reply, discarded: marked in the latest bucket
 
   std::uint64_t perBucket() const { return perBucket_; }
   std::size_t size() const { return buckets_.size(); }

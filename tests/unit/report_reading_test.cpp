@@ -136,6 +136,34 @@ TEST_F(LogFiles, AGoodLogGivesItsRunWithoutAWord) {
   EXPECT_EQ(runs[0].source, path);
 }
 
+// A late reply is no exchange of its own: it is counted in its run and marked in its bucket.
+TEST_F(LogFiles, ALateReplyThatTheRunDiscardedIsCountedInItsRun) {
+  std::vector<std::string> lines = logLines(30);
+  std::size_t fifth = 0;
+  for (int seen = 0; fifth < lines.size(); ++fifth) {
+    if (lines[fifth].find("\"event\":\"exchange\"") != std::string::npos && ++seen == 5) break;
+  }
+  ASSERT_LT(fifth, lines.size());
+  const std::size_t from = lines[fifth].find("\"time\":");
+  const std::string time = lines[fifth].substr(from, lines[fifth].find(',', from) - from);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(fifth) + 1,
+               "{\"event\":\"late\"," + time +
+                   ",\"test\":\"batch\",\"attempt\":5,\"found\":\"grace\","
+                   "\"received\":{\"text\":\":01WH7K2T\",\"hex\":\"3A 30 31 57 48 37 4B 32 54\"},"
+                   "\"first_byte_us\":2300000}\n");
+  const std::string path = file("late.jsonl", joined(lines));
+  ReportBuilder builder;
+  const LogReading reading = readLog(path, builder);
+  EXPECT_FALSE(reading.error) << *reading.error;
+  const std::vector<RunFigures> runs = builder.finish();
+  ASSERT_EQ(runs.size(), 1U);
+  EXPECT_EQ(runs[0].tally.attempts, 30U);
+  EXPECT_EQ(runs[0].late, 1U);
+  std::uint64_t marked = 0;
+  for (const BucketFigures& bucket : runs[0].buckets) marked += bucket.late;
+  EXPECT_EQ(marked, 1U);
+}
+
 TEST_F(LogFiles, WhatIsWrongIsNamedWithTheFileAndTheLine) {
   std::vector<std::string> lines = logLines(5);  // start, on-line, 5 exchanges, repeat-end, end
   std::vector<std::string> broken = lines;
