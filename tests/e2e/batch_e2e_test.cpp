@@ -284,6 +284,34 @@ bool waitForExchanges(const std::filesystem::path& log, int exchanges) {
   return false;
 }
 
+// Going on-line is no exchange to finish: a first signal while the answer to the
+// initialization is awaited ends that wait at once, not at the end of its 2 s limit.
+TEST(BatchEndToEnd, ASignalWhileGoingOnLineEndsTheWaitForTheAnswerAtOnce) {
+  const TemporaryDirectory directory;
+  SimulatedController sim(directory.path(), {"--address", "02"});  // silent to address 01
+  ASSERT_TRUE(sim.started());
+  BatchProcess run(directory.path(),
+                   {"--count", "10", "--expect", "7K2T", "--json", sim.link().string()});
+  ASSERT_TRUE(run.started());
+  for (int i = 0; i < 500 && sim.logLinesWith(" rx ") == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(sim.logLinesWith(" rx "), 1) << "the initialization was not sent";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto signalled = std::chrono::steady_clock::now();
+  run.signal(SIGTERM);
+  const std::optional<int> status = run.waitFor(std::chrono::seconds(5));
+  const double after =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+  ASSERT_TRUE(status) << "the run did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 143) << *status;
+  EXPECT_LT(after, 0.5) << "the wait for the answer ran on";
+  const std::optional<JsonValue> summary = rs422::testing::parseJson(run.out());
+  ASSERT_TRUE(summary) << run.out();
+  EXPECT_EQ((*summary)["outcome"].text, "stopped");
+  EXPECT_EQ((*summary)["on_line_tries"].number, 1);
+}
+
 TEST(BatchEndToEnd, AFirstSignalLetsTheExchangeInFlightEndAndASecondEndsAtOnce) {
   const TemporaryDirectory directory;
   SimulatedController sim(directory.path(), {});
