@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "log/json_lines_log.hpp"
+#include "platform/termination.hpp"
 #include "support/json_reader.hpp"
 #include "support/program.hpp"
 
@@ -216,6 +217,31 @@ TEST(ExchangeLog, ARepeatedTestThatAFailureCutsShortStillLogsItsEndWithTheCounts
   EXPECT_EQ(end["passes"].number, 2);
   EXPECT_EQ(end["ended_by"].text, "failure");
   EXPECT_EQ(r[r.size() - 2]["event"].text, "failure");
+}
+
+TEST(ExchangeLog, ARepeatedTestThatASignalCutsShortStillLogsItsEndWithTheCountsSoFar) {
+  LoggedProgram l;
+  Program& p = l.p;
+  int command = 0;
+  p.port.controller = [&p, &command](const std::string& received) {
+    if (received.rfind("^D", 0) == 0) return std::vector<Arrival>{{0.05, ":01"}};
+    if (++command == 3) {
+      // SIGTERM while the third attempt waits for its reply: the wait throws, as the port's do.
+      p.port.signalAt = p.clock.now() + 0.01;
+      p.port.onSignal = [] { throw TerminationRequest{15}; };
+    }
+    return std::vector<Arrival>{{0.02, ":01WH"}};
+  };
+  p.keyboard.type("O7 ");
+  EXPECT_THROW(p.run(), TerminationRequest);  // the program's end, with 143
+  const std::vector<JsonValue> r = l.records();
+  ASSERT_GE(r.size(), 2U);
+  const JsonValue& end = r.back();
+  ASSERT_EQ(end["event"].text, "repeat-end") << l.lines.back();
+  EXPECT_EQ(end["attempts"].number, 2);
+  EXPECT_EQ(end["passes"].number, 2);
+  EXPECT_EQ(end["ended_by"].text, "signal");
+  EXPECT_EQ(r[r.size() - 2]["event"].text, "exchange");
 }
 
 TEST(ExchangeLog, ExchangesAndGoingOffLineNameThePortThatIsOpenAfterTheEditorsChangedIt) {
