@@ -7,7 +7,7 @@
 //   widened        - UTF-8 as the UTF-16 of a Win32 call (a path for CreateFile or _wfopen);
 //                    nullopt when the text is not UTF-8, which no name of the system spells
 //   shownTextOf    - the program's output for a console: each line as UTF-8 where it is
-//                    valid UTF-8, else (bytes that a device sent) in the ANSI code page
+//                    valid UTF-8, else (bytes that are not UTF-8) in the ANSI code page
 #pragma once
 
 #include <optional>
