@@ -62,7 +62,8 @@ TEST_F(WineCommandLine, HelpAndVersionExitZeroAndARefusedArgumentTwoWithItsLine)
   const WineRun help = runWine({"--help"});
   EXPECT_EQ(help.status, 0) << help.err;
   EXPECT_EQ(help.out.rfind("rs422test 1.", 0), 0U) << help.out;
-  for (const char* part : {"--com1 PATH", "--batch", "--list", "\\\\.\\COM12", "Ctrl+Break"}) {
+  for (const char* part : {"--com1 PATH", "--batch", "--list", "\\\\.\\COM12", "Ctrl+Break",
+                           "in place of %RS422_COM1%"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
   }
 
