@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -53,6 +54,10 @@ class FakeComm final : public CommApi {
   std::string written;
   int closes = 0;
   int purges = 0;
+  // The named mutexes with their open handles, shared by every port on this fake as the
+  // system shares them between programs; a name here with no count is another user's.
+  std::map<std::wstring, int> mutexes;
+  std::vector<std::wstring> mutexesAsked;
   bool readWaiting() const;
 
   HANDLE createFile(const std::wstring& path) override;
@@ -69,6 +74,8 @@ class FakeComm final : public CommApi {
   BOOL getOverlappedResult(HANDLE device, OVERLAPPED& overlapped, DWORD& transferred) override;
   BOOL cancelIoEx(HANDLE device, OVERLAPPED& overlapped) override;
   BOOL closeHandle(HANDLE device) override;
+  HANDLE createMutex(const std::wstring& name) override;
+  BOOL closeMutex(HANDLE mutex) override;
 
   static inline const DCB kStartState = [] {
     DCB state{};
@@ -108,6 +115,8 @@ class FakeComm final : public CommApi {
   std::vector<std::thread> completions_;
   int writes_ = 0;
   std::optional<std::chrono::steady_clock::time_point> backAt_;
+  std::map<HANDLE, std::wstring> mutexHandles_;
+  std::uintptr_t nextMutex_ = 0x1000;
 };
 
 }  // namespace rs422::testing

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/windows/port_lock_name.hpp"
 #include "platform/windows/system_errors.hpp"
 #include "platform/windows/wide_text.hpp"
 
@@ -103,9 +104,12 @@ void WindowsSerialPort::openPort(const std::string& portSettings) {
   if (isOpen()) throw PlatformFailure(Failure::portInUse, path_, "already open");
   const PortSettings port = parsePortSettings(portSettings);
   const std::string path = devicePath_(port.portNumber);
-  HANDLE device = api_.createFile(widened(path));
+  const std::wstring widePath = widened(path);
+  claimPort(path, widePath);
+  HANDLE device = api_.createFile(widePath);
   if (device == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
+    unclaimPort();
     throw systemFailure(openFailureFor(error), path, error);
   }
   DCB before{};
@@ -114,6 +118,7 @@ void WindowsSerialPort::openPort(const std::string& portSettings) {
     // Opened, but no communications device: a file or another kind of device.
     const DWORD error = GetLastError();
     api_.closeHandle(device);
+    unclaimPort();
     throw systemFailure(Failure::deviceUnavailable, path, error);
   }
   device_ = device;
@@ -127,6 +132,29 @@ void WindowsSerialPort::openPort(const std::string& portSettings) {
     releaseDevice();
     throw;
   }
+}
+
+// Another program's mark on the port refuses the open before the device is touched: where
+// the share mode is not enforced, a second open would take the first one's bytes. A mark
+// that cannot be made at all (no such namespace) leaves the open to the share mode.
+void WindowsSerialPort::claimPort(const std::string& path, const std::wstring& widePath) {
+  SetLastError(ERROR_SUCCESS);
+  HANDLE lock = api_.createMutex(portLockName(widePath));
+  const DWORD error = GetLastError();
+  if (lock != nullptr && error == ERROR_ALREADY_EXISTS) {
+    api_.closeMutex(lock);
+    throw PlatformFailure(Failure::portInUse, path, "held by another program");
+  }
+  // Made by another user, whose mark this one may not open.
+  if (lock == nullptr && error == ERROR_ACCESS_DENIED) {
+    throw PlatformFailure(Failure::portInUse, path, "held by another program");
+  }
+  portLock_ = lock;
+}
+
+void WindowsSerialPort::unclaimPort() {
+  if (portLock_ != nullptr) api_.closeMutex(portLock_);
+  portLock_ = nullptr;
 }
 
 void WindowsSerialPort::configureDevice() {
@@ -163,6 +191,7 @@ void WindowsSerialPort::releaseDevice() {
   }
   api_.closeHandle(device_);
   device_ = INVALID_HANDLE_VALUE;
+  unclaimPort();
   hasModemLines_ = false;
   receiveErrors_ = 0;
   receiveQueue().clear();
