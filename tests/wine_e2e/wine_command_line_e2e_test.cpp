@@ -166,8 +166,10 @@ class WineBatchInterrupted : public WineEndToEnd {
   void startAndSilence() {
     ASSERT_NO_FATAL_FAILURE(startSimulator());
     pointPort(com1_, sim->link());
-    ASSERT_TRUE(tmux.start(wineInvocation({"--batch", "--count", "1000", "--expect", "7K2T"}) +
-                           " >" + quoted(summary().string()) + "; echo EXIT=$?; sleep 30"));
+    ASSERT_TRUE(
+        tmux.start(wineInvocation({"--batch", "--count", "1000", "--expect", "7K2T", "--log",
+                                   "Z:" + log().string(), "--junit", "Z:" + report().string()}) +
+                   " >" + quoted(summary().string()) + "; echo EXIT=$?; sleep 30"));
     ASSERT_TRUE(tmux.waitForScreen(
         [](const ScreenCapture& s) {
           const std::string line = s.row(1);
@@ -182,6 +184,8 @@ class WineBatchInterrupted : public WineEndToEnd {
     if (sim) sim->resume();
   }
   std::filesystem::path summary() const { return directory.path() / "summary.txt"; }
+  std::filesystem::path log() const { return directory.path() / "run.jsonl"; }
+  std::filesystem::path report() const { return directory.path() / "run.xml"; }
 };
 
 TEST_F(WineBatchInterrupted, CtrlCEndsTheRunAfterTheExchangeInFlightWithItsSummary) {
@@ -197,7 +201,9 @@ TEST_F(WineBatchInterrupted, CtrlCEndsTheRunAfterTheExchangeInFlightWithItsSumma
       << text;
 }
 
-TEST_F(WineBatchInterrupted, ASecondCtrlCEndsTheRunAtOnce) {
+// As on POSIX: the wait in flight ends at once, and the run still writes its summary, the
+// JUnit report (in error, "stopped") and the log's end.
+TEST_F(WineBatchInterrupted, ASecondCtrlCEndsTheRunAtOnceWithItsRecordsWhole) {
   ASSERT_NO_FATAL_FAILURE(startAndSilence());
   tmux.press("C-c");
   tmux.press("C-c");
@@ -205,7 +211,14 @@ TEST_F(WineBatchInterrupted, ASecondCtrlCEndsTheRunAtOnce) {
   ASSERT_TRUE(waitForExit("130"));
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1500))
       << "before the reply wait of 2 s ends";
-  EXPECT_EQ(fileText(summary()), "") << "no summary";
+  const std::string text = fileText(summary());
+  EXPECT_EQ(text.rfind("rs422test batch run: stopped by signal 2\r\n", 0), 0U) << text;
+  EXPECT_NE(fileText(report()).find("<error type=\"stopped\""), std::string::npos)
+      << fileText(report());
+  const std::vector<JsonValue> records = jsonLines(fileText(log()));
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back()["event"].text, "end") << fileText(log());
+  EXPECT_EQ(records.back()["status"].number, 130) << fileText(log());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/windows/port_lock_name.hpp"
 #include "platform/windows/system_errors.hpp"
+#include "platform/windows/termination_notice.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace rs422 {
@@ -289,8 +290,12 @@ double WindowsSerialPort::restOfReadSeconds() const {
 void WindowsSerialPort::awaitQueued(std::size_t bytes, double seconds) {
   const Deadline deadline = SteadyClock::now() + std::chrono::ceil<std::chrono::nanoseconds>(
                                                      std::chrono::duration<double>(seconds));
+  // A termination ends the wait at once, as on POSIX.
+  const HANDLE wakes[] = {read_.hEvent, terminationEvent()};
   while (receiveQueue().count() < bytes && SteadyClock::now() < deadline) {
-    if (readPending_) WaitForSingleObject(read_.hEvent, millisecondsUntil(deadline));
+    throwIfTerminationNoted();
+    if (readPending_) WaitForMultipleObjects(2, wakes, FALSE, millisecondsUntil(deadline));
+    throwIfTerminationNoted();
     drainDevice();
   }
 }
@@ -365,6 +370,7 @@ void WindowsSerialPort::awaitDataSetReady(std::chrono::milliseconds limit) {
     if (SteadyClock::now() >= deadline) {
       throw PlatformFailure(Failure::deviceTimeout, path_, "data set ready is off");
     }
+    throwIfTerminationNoted();
     std::this_thread::sleep_for(kLinePollInterval);
   }
 }
