@@ -157,6 +157,29 @@ TEST_F(WineCommandLine, ABatchRunPrintsItsSummaryAsJsonAndItsStatusFollowsTheMin
   EXPECT_EQ(missed.status, 1) << reached.str() << "\n" << missed.out << missed.err;
 }
 
+// Wine does not enforce the share mode: a second copy on COM1 used to break the first one's
+// link. Named as "com1:", the port is the same one and is refused.
+TEST_F(WineCommandLine, ASecondCopyOnAnOpenPortIsRefusedAndTheFirstGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(startWineTool());
+  ASSERT_NO_FATAL_FAILURE(goOnLine());
+  const WineRun second = runWine({"--batch", "--count", "1", "--com1", "com1:"});
+  EXPECT_EQ(second.status, 3) << second.out << second.err;
+  EXPECT_NE(second.err.find("Com Port is already opened (55)"), std::string::npos) << second.err;
+
+  tmux.type(" ");
+  ASSERT_TRUE(tmux.waitForText(18, 5, "Response time "));
+  EXPECT_TRUE(tmux.lastScreen().hasAt(17, 28, ":01WH7K2T")) << tmux.lastScreen().dump();
+  EXPECT_FALSE(tmux.lastScreen().contains("Broken pipe")) << tmux.lastScreen().dump();
+
+  // Off-line, the port is free again.
+  tmux.type("7");
+  ASSERT_TRUE(tmux.waitForText(24, 66, " Off-Line"));
+  const WineRun after = runWine({"--batch", "--count", "1", "--expect", "7K2T"});
+  EXPECT_EQ(after.status, 0) << after.out << after.err;
+  tmux.type("x");
+  ASSERT_TRUE(waitForExit("0"));
+}
+
 // A batch run in the pane that has passed a few exchanges, with the simulator then paused
 // long enough for the attempt in flight to be one that gets no reply.
 // A batch run in the pane, its summary to a file, that has passed a few exchanges; the
