@@ -27,6 +27,14 @@ FakeComm::~FakeComm() {
 void FakeComm::deliver(const std::string& bytes) {
   std::lock_guard lock(mutex_);
   held_ += bytes;
+  if (waitingRead_ && !held_.empty() &&
+      (!readsEndAfterBurst || held_.size() >= waitingRead_->size)) {
+    completeWaitingRead(0);
+  }
+}
+
+void FakeComm::endBurst() {
+  std::lock_guard lock(mutex_);
   if (waitingRead_ && !held_.empty()) completeWaitingRead(0);
 }
 

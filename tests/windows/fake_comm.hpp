@@ -31,6 +31,10 @@ class FakeComm final : public CommApi {
   DWORD outQueue = 0;                        // bytes the driver says it still has to send
   // A read of bytes the driver holds ends a moment later on another thread, as Wine's does.
   bool heldReadsEndLater = false;
+  // A read waiting on the device ends only when it has its count or the burst of bytes ends
+  // (endBurst), as an interval time-out does that the bytes' spacing never exceeds: Wine's
+  // 1 ms interval read of a reply paced at 9600 baud ends with the reply's last byte.
+  bool readsEndAfterBurst = false;
   // A controller behind the port: its answer to the bytes of each write arrives at once.
   std::function<std::string(const std::string& written)> answer;
   // The device is pulled out at this write (the first is 1), which goes unanswered, and its
@@ -42,6 +46,7 @@ class FakeComm final : public CommApi {
 
   // The device's side.
   void deliver(const std::string& bytes);  // bytes that arrive; completes a waiting read
+  void endBurst();                         // the interval time-out after the last byte
   void raiseErrors(DWORD errors);          // CE_ flags for the next ClearCommError
   void goAway();                           // the device is pulled out
   void setModemLines(DWORD lines);         // MS_DSR_ON and the others

@@ -19,9 +19,14 @@ using SteadyClock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr DWORD kDriverQueueBytes = 4096;
-// A read waiting on the device ends 1 ms after the last byte of what came: each byte is
-// seen as soon as the device hands it in. A read of the bytes the driver holds ends at once.
+// A read of the bytes the driver holds ends at once. A read waiting on the device asks for
+// one byte (kWaitingReadBytes), and so ends when the first byte comes: a longer one would end
+// only at the interval time-out after the last byte of a burst, and where the bytes come
+// closer together than that (Wine's pseudo-terminal at 9600 baud), after the whole reply, so
+// that the reply's first byte would be seen a wire time late. The bytes after it are then
+// held by the driver and read at once.
 constexpr COMMTIMEOUTS kTimeouts{1, 0, 0, 0, 0};
+constexpr DWORD kWaitingReadBytes = 1;
 constexpr auto kLinePollInterval = 2ms;
 // How long a cancelled transfer may take to end.
 constexpr auto kCancelWait = 1s;
@@ -319,7 +324,7 @@ void WindowsSerialPort::drainDevice() {
 // Reads the `waiting` bytes that the driver holds, or with none waits for the next to come.
 void WindowsSerialPort::startRead(DWORD waiting) {
   const auto capacity = static_cast<DWORD>(readBuffer_.size());
-  const DWORD size = waiting > 0 ? std::min(waiting, capacity) : capacity;
+  const DWORD size = waiting > 0 ? std::min(waiting, capacity) : kWaitingReadBytes;
   readPending_ = true;
   readingHeldBytes_ = waiting > 0;
   // Done at once or under way: either way finishRead collects it.
