@@ -157,6 +157,44 @@ TEST_F(WineCommandLine, ABatchRunPrintsItsSummaryAsJsonAndItsStatusFollowsTheMin
   EXPECT_EQ(missed.status, 1) << reached.str() << "\n" << missed.out << missed.err;
 }
 
+// The failure event names the device and the system's reason apart, as on POSIX, both for a
+// port that does not open and for one that fails on-line.
+TEST_F(WineCommandLine, TheFailureEventGivesTheDeviceAndTheReasonApart) {
+  const std::filesystem::path log = directory.path() / "run.jsonl";
+  const WineRun run = runWine({"--batch", "--count", "2", "--log", "Z:" + log.string(), "COM2"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  std::vector<JsonValue> records = jsonLines(fileText(log));
+  ASSERT_EQ(records.size(), 3U) << fileText(log);
+  EXPECT_EQ(records[1]["event"].text, "failure");
+  EXPECT_EQ(records[1]["number"].number, 68);
+  EXPECT_EQ(records[1]["words"].text, "Wrong Com Port");
+  EXPECT_EQ(records[1]["device"].text, "\\\\.\\COM2");
+  EXPECT_EQ(records[1]["reason"].text, "Invalid function") << "no device inside the reason";
+  EXPECT_NE(run.err.find("Wrong Com Port (68): \\\\.\\COM2: Invalid function"), std::string::npos)
+      << run.err;
+
+  ASSERT_NO_FATAL_FAILURE(startSimulator());
+  pointPort(com1_, sim->link());
+  const std::filesystem::path lost = directory.path() / "lost.jsonl";
+  std::thread stop([this] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    sim.reset();
+  });
+  const WineRun cut = runWine({"--batch", "--count", "1000", "--log", "Z:" + lost.string()});
+  stop.join();
+  EXPECT_EQ(cut.status, 3) << cut.err;
+  records = jsonLines(fileText(lost));
+  ASSERT_GE(records.size(), 3U) << fileText(lost);
+  const JsonValue* failure = nullptr;
+  for (const JsonValue& r : records) {
+    if (r["event"].text == "failure") failure = &r;
+  }
+  ASSERT_NE(failure, nullptr) << fileText(lost);
+  EXPECT_EQ((*failure)["device"].text, "\\\\.\\COM1") << fileText(lost);
+  EXPECT_FALSE((*failure)["reason"].text.empty()) << fileText(lost);
+  EXPECT_EQ((*failure)["reason"].text.find("COM1"), std::string::npos) << fileText(lost);
+}
+
 // Wine does not enforce the share mode: a second copy on COM1 used to break the first one's
 // link. Named as "com1:", the port is the same one and is refused.
 TEST_F(WineCommandLine, ASecondCopyOnAnOpenPortIsRefusedAndTheFirstGoesOn) {
