@@ -110,9 +110,10 @@ void WindowsSerialPort::openPort(const std::string& portSettings) {
   if (isOpen()) throw PlatformFailure(Failure::portInUse, path_, "already open");
   const PortSettings port = parsePortSettings(portSettings);
   const std::string path = devicePath_(port.portNumber);
-  const std::wstring widePath = widened(path);
-  claimPort(path, widePath);
-  HANDLE device = api_.createFile(widePath);
+  const std::optional<std::wstring> name = widened(path);
+  if (!name) throw PlatformFailure(Failure::badPortSettings, path, "not a UTF-8 name");
+  claimPort(path, *name);
+  HANDLE device = api_.createFile(*name);
   if (device == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     unclaimPort();
