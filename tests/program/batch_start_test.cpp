@@ -23,13 +23,6 @@ bool isInitialization(const std::string& message) {
   return message.starts_with("^D") || message.starts_with("*");
 }
 
-JsonValue summaryOf(const std::string& out) {
-  std::string error;
-  std::optional<JsonValue> value = testing::parseJson(out, &error);
-  EXPECT_TRUE(value) << error << "\n" << out;
-  return value.value_or(JsonValue{});
-}
-
 // Every try of going on-line, as the log records it.
 class LinkEvents final : public EventRecorder {
  public:
@@ -112,7 +105,7 @@ TEST(BatchStart, TheTriesAreCountedAndOneIsTheFormsWay) {
     std::vector<std::string> arguments{"--expect", "7K2T", "--json"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     EXPECT_EQ(b.run(arguments), c.status) << c.tries;
-    const JsonValue s = summaryOf(b.out);
+    const JsonValue s = b.summary();
     EXPECT_EQ(s["outcome"].text, c.outcome) << c.tries;
     EXPECT_EQ(s["on_line_tries"].number, c.tries);
     EXPECT_EQ(b.port.openedWith.size(), static_cast<std::size_t>(c.tries));
@@ -163,14 +156,14 @@ TEST(BatchStart, TheSummaryShowsTheLastReplyThatFailed) {
     }
   });
   EXPECT_EQ(b.run({"--count", "6", "--expect", "7K2T", "--json"}), 1);
-  const JsonValue s = summaryOf(b.out);
+  const JsonValue s = b.summary();
   EXPECT_EQ(s["last_failed_reply"]["text"].text, "?0105");
   EXPECT_EQ(s["last_failed_attempt"].number, 4);
 
   BatchProgram passing;
   passing.port.controller = testing::answeringInit(testing::answering(kGoodReply, 0.02));
   EXPECT_EQ(passing.run({"--count", "3", "--expect", "7K2T", "--json"}), 0);
-  EXPECT_EQ(summaryOf(passing.out)["last_failed_reply"].kind, JsonValue::Kind::null);
+  EXPECT_EQ(passing.summary()["last_failed_reply"].kind, JsonValue::Kind::null);
 }
 
 TEST(BatchStart, InitTriesIsAWholeNumberOfABatchRun) {
