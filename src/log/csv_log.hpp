@@ -41,6 +41,8 @@ class CsvLog final : public EventRecorder {
   void failureHandled(const FailureEvent&) override {}
   void repeatEnded(const RepeatEndEvent&) override {}
   void lateReplied(const LateEvent&) override {}  // a row is an exchange
+  void probed(const ProbeEvent&) override {}
+  void outageEnded(const OutageEvent&) override {}
   std::string takeNotice() override;
 
  private:

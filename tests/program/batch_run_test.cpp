@@ -6,6 +6,7 @@
 
 #include "log/json_lines_log.hpp"
 #include "support/batch_program.hpp"
+#include "support/ignoring_recorder.hpp"
 #include "support/json_reader.hpp"
 #include "support/memory_log.hpp"
 #include "support/program.hpp"
@@ -44,16 +45,12 @@ std::string repeated(std::string_view text, int times) {
 }
 
 // Every exchange the run reported, as the log would record it.
-class ExchangeList final : public EventRecorder {
+class ExchangeList final : public testing::IgnoringRecorder {
  public:
   std::vector<ExchangeEvent> exchanges;
   std::vector<FailureEvent> failures;
-  void linkChanged(const LinkEvent&) override {}
   void exchanged(const ExchangeEvent& event) override { exchanges.push_back(event); }
   void failureHandled(const FailureEvent& event) override { failures.push_back(event); }
-  void repeatEnded(const RepeatEndEvent&) override {}
-  void lateReplied(const LateEvent&) override {}
-  std::string takeNotice() override { return {}; }
 };
 
 TEST(BatchRun, ThirtyThousandExchangesCountEveryVerdictAndErrorCodeExactly) {
@@ -104,16 +101,12 @@ TEST(BatchRun, ThirtyThousandExchangesCountEveryVerdictAndErrorCodeExactly) {
 }
 
 // The exchanges and the late bytes a run reports.
-class LateList final : public EventRecorder {
+class LateList final : public testing::IgnoringRecorder {
  public:
   std::vector<ExchangeEvent> exchanges;
   std::vector<LateEvent> late;
-  void linkChanged(const LinkEvent&) override {}
   void exchanged(const ExchangeEvent& event) override { exchanges.push_back(event); }
-  void failureHandled(const FailureEvent&) override {}
-  void repeatEnded(const RepeatEndEvent&) override {}
   void lateReplied(const LateEvent& event) override { late.push_back(event); }
-  std::string takeNotice() override { return {}; }
 };
 
 TEST(BatchRun, ALateReplyIsDiscardedCountedAndLoggedAndNeverAPassOfALaterExchange) {

@@ -7,6 +7,7 @@
 
 #include "app/command_line.hpp"
 #include "support/batch_program.hpp"
+#include "support/ignoring_recorder.hpp"
 #include "support/json_reader.hpp"
 #include "support/program.hpp"
 
@@ -24,16 +25,12 @@ bool isInitialization(const std::string& message) {
 }
 
 // Every try of going on-line, as the log records it.
-class LinkEvents final : public EventRecorder {
+class LinkEvents final : public testing::IgnoringRecorder {
  public:
   std::vector<LinkEvent> links;
   std::vector<FailureEvent> failures;
   void linkChanged(const LinkEvent& event) override { links.push_back(event); }
-  void exchanged(const ExchangeEvent&) override {}
   void failureHandled(const FailureEvent& event) override { failures.push_back(event); }
-  void repeatEnded(const RepeatEndEvent&) override {}
-  void lateReplied(const LateEvent&) override {}
-  std::string takeNotice() override { return {}; }
 };
 
 // A controller whose first answer to the initialization is `first` (nothing when empty);
