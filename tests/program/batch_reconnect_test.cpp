@@ -28,7 +28,7 @@ struct VanishingDevice {
   double goneAt = -1;
 
   explicit VanishingDevice(double absentFor) {
-    b.recorder.target = &log.log;
+    b.recorder.add(log.log);
     b.port.failureDevice = "/dev/ttyUSB0";
     b.port.failureReason = "device gone";
     int commands = 0;

@@ -118,7 +118,7 @@ TEST(BatchRun, ALateReplyIsDiscardedCountedAndLoggedAndNeverAPassOfALaterExchang
     return std::vector<Arrival>{{0.05, kGoodReply}};
   });
   LateList list;
-  b.recorder.target = &list;
+  b.recorder.add(list);
   EXPECT_EQ(b.run({"--count", "5", "--expect", "7K2T", "--json"}), 1);
   ASSERT_EQ(list.exchanges.size(), 5U);
   const Verdict verdicts[] = {Verdict::noReply, Verdict::pass, Verdict::noReply, Verdict::pass,
@@ -148,7 +148,7 @@ TEST(BatchRun, TheLateGraceIsTheOnesGivenAndZeroListensNotAtAll) {
     BatchProgram b;
     b.port.controller = testing::answeringInit(testing::answering(kGoodReply, 3.3));
     LateList list;
-    b.recorder.target = &list;
+    b.recorder.add(list);
     b.run({"--count", "1", "--late-grace", grace, "--json"});
     EXPECT_EQ(list.late.size(), static_cast<std::size_t>(late)) << grace;
   }
@@ -286,7 +286,7 @@ TEST(BatchRun, AnIoErrorIsCountedAndReadAgainAndAnOverflowLosesOnlyTheAttemptInF
     return std::vector<Arrival>{{0.02, kGoodReply}};
   });
   ExchangeList list;
-  b.recorder.target = &list;
+  b.recorder.add(list);
   EXPECT_EQ(b.run({"--count", "5", "--expect", "7K2T", "--json"}), 1);
   const JsonValue s = b.summary();
   EXPECT_EQ(s["outcome"].text, "completed");
@@ -478,7 +478,7 @@ TEST(BatchRun, EverySummaryCarriesTheStartTimeWithItsOffset) {
 TEST(BatchRun, TheLogHasTheRunsExchangesFailuresAndItsEnd) {
   BatchProgram b;
   testing::MemoryLog log;
-  b.recorder.target = &log.log;
+  b.recorder.add(log.log);
   b.port.controller = testing::answeringInit([&b](const std::string&) {
     b.port.pendingIoErrors = 1;
     return std::vector<Arrival>{{0.02, kGoodReply}};
@@ -540,7 +540,7 @@ TEST(BatchRun, ARecordThatStopsTurnsAPassIntoOneButNotASignalNorALinkFailure) {
     BatchProgram b;
     b.port.controller = testing::answeringInit(testing::answering(kGoodReply, 0.02));
     FailingLog log(c.logFailsFrom);
-    if (c.logFailsFrom > 0) b.recorder.target = &log.log;
+    if (c.logFailsFrom > 0) b.recorder.add(log.log);
     if (c.outFails) b.outTrouble = "Broken pipe";
     if (c.script) c.script(b);
     EXPECT_EQ(b.run({"--count", "5", "--expect", "7K2T", "/dev/ttyUSB0"}), c.status) << c.what;

@@ -68,7 +68,7 @@ TEST(BatchStart, AFirstInitializationAnswerLostGoesOnLineAtTheSecondTry) {
   for (const auto& c : cases) {
     BatchProgram b;
     LinkEvents log;
-    b.recorder.target = &log;
+    b.recorder.add(log);
     b.port.controller = losingTheFirstAnswer(c.first);
     EXPECT_EQ(b.run({"--expect", "7K2T"}), 0) << c.what << "\n" << b.out << b.err;
     EXPECT_NE(b.out.find(c.onLine), std::string::npos) << c.what << "\n" << b.out;

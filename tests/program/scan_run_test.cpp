@@ -231,7 +231,7 @@ TEST(Scan, AnIoErrorIsCountedAndReadAgainAndAnOverflowMakesItsProbeNoise) {
     return std::vector<Arrival>{};
   };
   testing::MemoryLog log;
-  p.recorder.target = &log.log;
+  p.recorder.add(log.log);
   EXPECT_EQ(p.run({"--addresses", "1-4", "--json"}), 0);
   const JsonValue s = p.summary();
   EXPECT_EQ(s["outcome"].text, "completed");
@@ -321,7 +321,7 @@ TEST(Scan, TheProgressLineRedrawsOverItselfOnATerminalOnly) {
 TEST(Scan, EveryProbeIsLogged) {
   ScanProgram p;
   testing::MemoryLog log;
-  p.recorder.target = &log.log;
+  p.recorder.add(log.log);
   p.port.controller = [](const std::string& message) {
     if (addressOf(message) == "02") return std::vector<Arrival>{{0.01, ":02"}};
     if (addressOf(message) == "03") return std::vector<Arrival>{{0.01, "??"}};
