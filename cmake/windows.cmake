@@ -3,9 +3,11 @@
 # the host's own tools (rs422sim and the tmux harness) beside this one.
 
 file(GLOB RS422_WINDOWS_SOURCES CONFIGURE_DEPENDS src/platform/windows/*.cpp)
+list(REMOVE_ITEM RS422_WINDOWS_SOURCES ${RS422_USER_FILES})
 add_library(rs422_windows STATIC ${RS422_WINDOWS_SOURCES})
-# The registry (advapi32) and the device manager (setupapi) for --list; timers (winmm).
-target_link_libraries(rs422_windows PUBLIC rs422_platform winmm setupapi advapi32)
+# The registry (advapi32) and the device manager (setupapi) for --list; timers (winmm); the
+# command line in UTF-16 (shell32).
+target_link_libraries(rs422_windows PUBLIC rs422_platform winmm setupapi advapi32 shell32)
 
 include(cmake/windows_package.cmake)
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -115,9 +116,10 @@ void measureAgainstSimulator() {
     int count;
   } plans[] = {{1200, 10}, {2400, 14}, {4800, 20}, {9600, 40}};
   for (const auto& p : plans) {
-    // A run of one exchange beside it: the difference is the cost of the exchanges alone.
+    // Runs of one exchange beside it: the difference is the cost of the exchanges alone. A
+    // start-up's processor time varies by milliseconds, so the median of three is taken.
     ChildRun run;
-    ChildRun single;
+    std::vector<double> singleCpu;
     {
       const testing::TemporaryDirectory directory("rs422batchbench");
       testing::SimulatorProcess sim(RS422SIM_PATH, directory.path(),
@@ -131,7 +133,7 @@ void measureAgainstSimulator() {
                            std::to_string(count), "--baud", std::to_string(p.baud), "--expect",
                            "7K2T", sim.link().string()});
       };
-      single = batch(1);
+      for (int i = 0; i < 3; ++i) singleCpu.push_back(cpuSecondsOf(batch(1).usage));
       run = batch(p.count);
     }
     const std::string name = std::to_string(p.baud) + " baud";
@@ -154,10 +156,16 @@ void measureAgainstSimulator() {
     row(name + " per exchange", fixed(exchangeSeconds * 1000.0, 2) + " ms",
         "over the pty floor: " + fixed((exchangeSeconds - ptyFloor) * 1000.0, 2) + " ms");
     const double cpu = cpuSecondsOf(run.usage);
-    row(name + " CPU per exchange",
-        fixed((cpu - cpuSecondsOf(single.usage)) / (p.count - 1) * 1e6, 0) + " us",
-        "start-up left out; the whole run " + fixed(cpu * 1000.0, 1) + " ms, " +
-            fixed(100.0 * cpu / run.seconds, 2) + " % of a core");
+    std::sort(singleCpu.begin(), singleCpu.end());
+    const double perExchange = (cpu - singleCpu[1]) / (p.count - 1);
+    const std::string whole = "the whole run " + fixed(cpu * 1000.0, 1) + " ms, " +
+                              fixed(100.0 * cpu / run.seconds, 2) + " % of a core; start-up " +
+                              fixed(singleCpu[0] * 1000.0, 1) + " to " +
+                              fixed(singleCpu[2] * 1000.0, 1) + " ms";
+    // A difference under the start-up's own spread says nothing of the exchanges.
+    const bool measurable = perExchange * (p.count - 1) > singleCpu[2] - singleCpu[0];
+    row(name + " CPU per exchange", measurable ? fixed(perExchange * 1e6, 0) + " us" : "unmeasured",
+        measurable ? "start-up left out; " + whole : "under the start-up's spread; " + whole);
   }
 }
 

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+
+#include "platform/user_files.hpp"
 
 namespace rs422 {
 
@@ -13,6 +16,10 @@ namespace {
 
 constexpr std::size_t kLargestConfigFile = 1024 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
@@ -105,19 +112,20 @@ ConfigRead parseConfigText(const std::string& path, std::string_view text) {
 }
 
 ConfigRead readConfigFile(const std::string& path) {
+  const std::optional<std::filesystem::path> named = filePath(path);
+  if (!named) return {{}, path + ": " + std::strerror(EILSEQ)};
   std::error_code ignored;
-  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  const std::filesystem::file_status status = std::filesystem::status(*named, ignored);
   if (std::filesystem::is_directory(status)) return {{}, path + ": " + std::strerror(EISDIR)};
   // A terminal or a serial device has no end to read to; /dev/zero none either.
   if (std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status)) {
     return {{}, path + ": a device, not a config file"};
   }
-  std::ifstream file(path, std::ios::binary);
+  const std::unique_ptr<std::FILE, FileCloser> file(openFile(*named, "rb"));
   if (!file) return {{}, path + ": " + std::strerror(errno)};
   std::string text(kLargestConfigFile + 1, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (file.bad()) return {{}, path + ": cannot be read"};
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+  if (std::ferror(file.get())) return {{}, path + ": cannot be read"};
   if (text.size() > kLargestConfigFile) return {{}, path + ": over 1 MB, not a config file"};
   return parseConfigText(path, text);
 }

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/user_files.hpp"
+
 namespace rs422 {
 
 namespace {
@@ -30,16 +32,20 @@ fs::path resolved(const fs::path& path) {
   return ec ? at.lexically_normal() : whole;
 }
 
-// Whether two paths name one file: its device and inode when both exist (the C++ library
-// compares those of regular files and folders only: for a device, the path it resolves to),
-// else the same path once symlinks and dots are resolved (a file that is yet to be made).
-bool sameFile(const std::string& a, const std::string& b) {
+// Whether two paths name one file: its device and inode (on Windows its volume serial and file
+// ID) when both exist (the C++ library compares those of regular files and folders only: for a
+// device, the path it resolves to), else the same path once symlinks and dots are resolved (a
+// file that is yet to be made). A path that the system cannot spell is only itself.
+bool sameFile(const std::string& pathA, const std::string& pathB) {
+  const std::optional<fs::path> a = filePath(pathA);
+  const std::optional<fs::path> b = filePath(pathB);
+  if (!a || !b) return pathA == pathB;
   std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) {
-    const bool same = fs::equivalent(a, b, ec);
+  if (fs::exists(*a, ec) && fs::exists(*b, ec)) {
+    const bool same = fs::equivalent(*a, *b, ec);
     if (!ec) return same;
   }
-  return resolved(a) == resolved(b);
+  return resolved(*a) == resolved(*b);
 }
 
 }  // namespace

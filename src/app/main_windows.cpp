@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // rs422test on Windows: the bench tool for the RS-422 link of the 7K2T controller, as a
 // console program.
+#include <windows.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,23 +13,16 @@
 #include "platform/windows/batch_signals.hpp"
 #include "platform/windows/com_port_list.hpp"
 #include "platform/windows/com_port_names.hpp"
+#include "platform/windows/program_arguments.hpp"
 #include "platform/windows/standard_streams.hpp"
 #include "platform/windows/windows_clock.hpp"
 #include "platform/windows/windows_console.hpp"
 #include "platform/windows/windows_local_time.hpp"
 #include "platform/windows/windows_serial_port.hpp"
 
-namespace {
-
-std::optional<std::string> environmentVariable(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+// The arguments are read from the command line's UTF-16, once, as UTF-8: every text inside
+// the program is UTF-8.
+int main() {
   using namespace rs422;
   openClosedStandardHandles();
   ProgramSystem system;
@@ -58,5 +52,5 @@ int main(int argc, char** argv) {
   system.out = [](std::string_view text) { return writeStandard(STD_OUTPUT_HANDLE, stdout, text); };
   system.err = [](std::string_view text) { writeStandard(STD_ERROR_HANDLE, stderr, text); };
   system.help = kWindowsHelp;
-  return runProgram(std::vector<std::string>(argv + 1, argv + argc), system);
+  return runProgram(argumentsOf(GetCommandLineW()), system);
 }

@@ -6,6 +6,8 @@
 #include <random>
 #include <system_error>
 
+#include "platform/user_files.hpp"
+
 namespace rs422 {
 
 namespace {
@@ -23,34 +25,43 @@ fs::path temporaryBeside(const fs::path& target) {
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, ".%016llx", tag);
   fs::path name = target;
-  name.replace_filename("." + target.filename().string() + suffix + ".tmp");
+  fs::path filename = ".";
+  filename += target.filename();
+  filename += suffix;
+  filename += ".tmp";
+  name.replace_filename(filename);
   return name;
 }
 
 }  // namespace
 
 std::unique_ptr<ReportFile> ReportFile::create(const std::string& path, std::string& error) {
+  const std::optional<fs::path> named = filePath(path);
+  if (!named) {
+    error = reasonOf(path, EILSEQ);
+    return nullptr;
+  }
   std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);  // through a symlink
+  const fs::file_status status = fs::status(*named, ec);  // through a symlink
   if (fs::exists(status) && !fs::is_regular_file(status)) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = openFile(*named, "wb");
     if (file == nullptr) {
       error = reasonOf(path, errno);
       return nullptr;
     }
     return std::unique_ptr<ReportFile>(new ReportFile(file, path));
   }
-  fs::path target = path;
+  fs::path target = *named;
   if (fs::exists(status)) {
-    target = fs::canonical(path, ec);
-    if (ec) target = path;
+    target = fs::canonical(*named, ec);
+    if (ec) target = *named;
   }
   if (target.filename().empty()) {
     error = path + ": not a file name";
     return nullptr;
   }
   const fs::path temporary = temporaryBeside(target);
-  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+  std::FILE* file = openFile(temporary, "wb");
   if (file == nullptr) {
     error = reasonOf(path, errno);
     return nullptr;
@@ -85,7 +96,7 @@ std::optional<std::string> ReportFile::write(std::string_view text) {
 std::optional<std::string> ReportFile::replaceTarget() {
   std::error_code ec;
   if (mode_) fs::permissions(temporary_, *mode_, ec);
-  if (!ec) fs::rename(temporary_, target_, ec);
+  if (!ec) ec = replaceFile(temporary_, target_);
   if (ec) return path_ + ": " + ec.message();
   temporary_.clear();
   return std::nullopt;

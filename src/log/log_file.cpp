@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/user_files.hpp"
+
 namespace rs422 {
 
 std::unique_ptr<LogFile> LogFile::open(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "ab");
+  std::FILE* file = openFile(path, "ab");
   if (file == nullptr) {
     error = path + ": " + std::strerror(errno);
     return nullptr;

@@ -6,21 +6,31 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/user_files.hpp"
+
 namespace rs422 {
 
 std::unique_ptr<WholeFile> WholeFile::create(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen((path + ".part").c_str(), "wb");
+  const std::optional<std::filesystem::path> target = filePath(path);
+  std::filesystem::path part;
+  if (target) part = std::filesystem::path(*target) += ".part";
+  std::FILE* file = target ? openFile(part, "wb") : nullptr;
   if (file == nullptr) {
-    error = path + ": " + std::strerror(errno);
+    error = path + ": " + std::strerror(target ? errno : EILSEQ);
     return nullptr;
   }
-  return std::unique_ptr<WholeFile>(new WholeFile(file, path));
+  return std::unique_ptr<WholeFile>(new WholeFile(file, path, *target, part));
+}
+
+void WholeFile::removePart() const {
+  std::error_code ignored;
+  std::filesystem::remove(part_, ignored);
 }
 
 WholeFile::~WholeFile() {
   if (file_ == nullptr) return;
   std::fclose(file_);
-  std::remove(partPath().c_str());
+  removePart();
 }
 
 std::optional<std::string> WholeFile::write(std::string_view text) {
@@ -40,13 +50,12 @@ std::optional<std::string> WholeFile::finish() {
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (failed_ || !flushed || !closed) {
-    std::remove(partPath().c_str());
+    removePart();
     return path_ + ": " + (flushError != 0 ? std::strerror(flushError) : "not written whole");
   }
-  std::error_code trouble;
-  std::filesystem::rename(partPath(), path_, trouble);
+  const std::error_code trouble = replaceFile(part_, target_);
   if (trouble) {
-    std::remove(partPath().c_str());
+    removePart();
     return path_ + ": " + trouble.message();
   }
   return std::nullopt;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,11 +29,15 @@ class WholeFile {
   std::optional<std::string> finish();
 
  private:
-  WholeFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
-  std::string partPath() const { return path_ + ".part"; }
+  WholeFile(std::FILE* file, std::string path, std::filesystem::path target,
+            std::filesystem::path part)
+      : file_(file), path_(std::move(path)), target_(std::move(target)), part_(std::move(part)) {}
+  void removePart() const;
 
   std::FILE* file_;
-  std::string path_;
+  std::string path_;              // as the user gave it, for the messages
+  std::filesystem::path target_;  // the system's spelling of it
+  std::filesystem::path part_;    // PATH.part
   bool failed_ = false;
 };
 

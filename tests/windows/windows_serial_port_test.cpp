@@ -139,21 +139,39 @@ TEST_F(WindowsSerialPortTest, OpensTheNamedDeviceWithTheSettingsAndGivesItBackAs
   }
 }
 
-// A device named on the command line or in the environment arrives in the ANSI code page;
-// CreateFile gets it in that reading, not as UTF-8 (which would make U+FFFD of it).
+// A device named on the command line, in the environment or in the config file is UTF-8, as
+// every text inside the program: CreateFile gets the name it spells.
 TEST(WindowsSerialPortName, ADeviceNameThatIsNotAsciiReachesCreateFileAsItWasMeant) {
-  const std::string name = "\\\\.\\Ger\xE4t";  // "Ger" a-umlaut "t" in Windows-1252
-  std::wstring meant(name.size(), L'\0');
-  meant.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), meant.data(),
-                          static_cast<int>(meant.size()))));
+  const struct {
+    std::string name;
+    std::wstring meant;
+  } names[] = {
+      {"\\\\.\\Ger\xC3\xA4t", L"\\\\.\\Ger\u00E4t"},
+      {"\\\\.\\\xD0\xBF\xD0\xBE\xD1\x80\xD1\x82-\xE2\x84\x96"
+       "2",
+       L"\\\\.\\\u043F\u043E\u0440\u0442-\u21162"},
+  };
+  for (const auto& n : names) {
+    FakeComm comm;
+    WindowsSerialPort port(comm, [&n](int) { return n.name; });
+    port.openPort(kStartSettings);
+    ASSERT_FALSE(comm.opened.empty());
+    EXPECT_EQ(comm.opened.back(), n.meant);
+  }
+}
+
+TEST(WindowsSerialPortName, ANameThatIsNotUtf8IsRefusedBeforeCreateFile) {
   FakeComm comm;
-  WindowsSerialPort port(comm, [&name](int) { return name; });
-  port.openPort(kStartSettings);
-  ASSERT_FALSE(comm.opened.empty());
-  EXPECT_EQ(comm.opened.back(), meant);
-  EXPECT_EQ(comm.opened.back().find(L'\uFFFD'), std::wstring::npos);
-  EXPECT_EQ(comm.opened.back().size(), name.size()) << "one wide character for each byte";
+  WindowsSerialPort port(comm, [](int) { return std::string("\\\\.\\Ger\xE4t"); });
+  try {
+    port.openPort(kStartSettings);
+    FAIL() << "opened";
+  } catch (const PlatformFailure& failure) {
+    EXPECT_EQ(failure.failure(), Failure::badPortSettings);
+    EXPECT_NE(std::string(failure.what()).find("not a UTF-8 name"), std::string::npos)
+        << failure.what();
+  }
+  EXPECT_TRUE(comm.opened.empty());
 }
 
 TEST_F(WindowsSerialPortTest, QueuesWhatTheDeviceSendsInOrderAndReadsTakeTheirCount) {

@@ -2,7 +2,9 @@
 // rs422test.exe's command line, exchange log and batch runs under Wine, against rs422sim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -154,6 +156,62 @@ TEST_F(WineCommandLine, ABatchRunPrintsItsSummaryAsJsonAndItsStatusFollowsTheMin
   EXPECT_EQ(met.status, 0) << reached.str() << "\n" << met.out << met.err;
   const WineRun missed = batch(reached.str() + ".000001");
   EXPECT_EQ(missed.status, 1) << reached.str() << "\n" << missed.out << missed.err;
+}
+
+// Names that are not ASCII, on the command line and in a config file that is named so too:
+// each file is made under its own name, in UTF-8 on this side, and an error names it whole.
+TEST_F(WineCommandLine, FilesNamedInUtf8AreWrittenAndReadUnderTheirOwnNames) {
+  ASSERT_NO_FATAL_FAILURE(startSimulator());
+  pointPort(com1_, sim->link());
+  const std::filesystem::path folder = directory.path();
+  const std::string log =
+      "\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB-\xC3\xA9.jsonl";  // журнал-é
+  const std::string junit = "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82-\xC3\xA9.xml";  // отчёт-é
+  const std::string page = "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82-\xC3\xA9.html";  // отчёт-é
+  const std::string csv = "\xE6\x95\xB0\xE6\x8D\xAE-\xC3\xA9.csv";                    // 数据-é
+  const std::string config =  // настройки
+      "\xD0\xBD\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB8.ini";
+  std::ofstream(folder / config, std::ios::binary)
+      << "count = 3\nexpect = 7K2T\ncsv = \"Z:" << (folder / csv).string() << "\"\n";
+
+  const WineRun run =
+      runWine({"--batch", "--json", "--config", "Z:" + (folder / config).string(), "--log",
+               "Z:" + (folder / log).string(), "--junit", "Z:" + (folder / junit).string(),
+               "--report", "Z:" + (folder / page).string()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  std::string error;
+  const std::optional<JsonValue> summary = rs422::testing::parseJson(run.out, &error);
+  ASSERT_TRUE(summary) << error << "\n" << run.out;
+  EXPECT_EQ((*summary)["attempts"].number, 3) << "the config file's count";
+  EXPECT_EQ((*summary)["passes"].number, 3);
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  for (const std::string& name : {log, junit, page, csv, config}) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+  }
+  const std::vector<JsonValue> records = jsonLines(fileText(folder / log));
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front()["event"].text, "start");
+  EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                          [](const JsonValue& r) { return r["event"].text == "exchange"; }),
+            3);
+  const std::string report = fileText(folder / junit);
+  EXPECT_NE(report.find("<testsuite"), std::string::npos) << report;
+  EXPECT_NE(report.find("Attempts:          3 of 3"), std::string::npos) << report;
+  EXPECT_NE(fileText(folder / page).find("<html"), std::string::npos);
+  const std::string rows = fileText(folder / csv);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << "a heading and 3 exchanges\n" << rows;
+
+  // Standard error to a file takes the bytes as they are: the name in UTF-8.
+  const std::string missing = "Z:/nonexistent/" + log;
+  const WineRun refused = runWine({"--batch", "--log", missing});
+  EXPECT_EQ(refused.status, 2) << refused.err;
+  EXPECT_NE(refused.err.find(missing + ": No such file or directory"), std::string::npos)
+      << refused.err;
 }
 
 // A batch run in the pane that has passed a few exchanges, with the simulator then paused

@@ -41,7 +41,7 @@ std::string stringValue(HKEY key, const wchar_t* name) {
       type != REG_SZ) {
     return {};
   }
-  return utf8Of(std::wstring_view(text, wcsnlen(text, bytes / sizeof(wchar_t))));
+  return narrowed(std::wstring_view(text, wcsnlen(text, bytes / sizeof(wchar_t))));
 }
 
 std::string deviceProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
@@ -53,7 +53,7 @@ std::string deviceProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property
       type != REG_SZ) {
     return {};
   }
-  return utf8Of(text);
+  return narrowed(text);
 }
 
 }  // namespace
@@ -75,8 +75,9 @@ std::vector<RegisteredPort> readSerialComm() {
                                       reinterpret_cast<BYTE*>(data), &dataBytes);
     if (result == ERROR_NO_MORE_ITEMS) break;
     if (result != ERROR_SUCCESS || type != REG_SZ) continue;
-    ports.push_back({utf8Of(std::wstring_view(name, nameLength)),
-                     utf8Of(std::wstring_view(data, wcsnlen(data, dataBytes / sizeof(wchar_t))))});
+    ports.push_back(
+        {narrowed(std::wstring_view(name, nameLength)),
+         narrowed(std::wstring_view(data, wcsnlen(data, dataBytes / sizeof(wchar_t))))});
   }
   RegCloseKey(key);
   return ports;

@@ -6,21 +6,21 @@
 namespace rs422 {
 namespace {
 
-// The line in code page `page`; empty when it is not valid there (with `strict`) or empty.
-std::wstring inCodePage(std::string_view line, UINT page, bool strict) {
-  if (line.empty()) return {};
+// The text in code page `page`; nullopt when it is not valid there (with `strict`).
+std::optional<std::wstring> inCodePage(std::string_view text, UINT page, bool strict) {
+  if (text.empty()) return std::wstring();
   const DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
   const int size =
-      MultiByteToWideChar(page, flags, line.data(), static_cast<int>(line.size()), nullptr, 0);
-  if (size <= 0) return {};
+      MultiByteToWideChar(page, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) return std::nullopt;
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(page, flags, line.data(), static_cast<int>(line.size()), wide.data(), size);
+  MultiByteToWideChar(page, flags, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return wide;
 }
 
 }  // namespace
 
-std::string utf8Of(std::wstring_view text) {
+std::string narrowed(std::wstring_view text) {
   if (text.empty()) return {};
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                        nullptr, 0, nullptr, nullptr);
@@ -31,8 +31,8 @@ std::string utf8Of(std::wstring_view text) {
   return bytes;
 }
 
-std::wstring widened(std::string_view text) {
-  return inCodePage(text, CP_ACP, false);
+std::optional<std::wstring> widened(std::string_view text) {
+  return inCodePage(text, CP_UTF8, true);
 }
 
 std::wstring shownTextOf(std::string_view text) {
@@ -43,8 +43,8 @@ std::wstring shownTextOf(std::string_view text) {
     const std::string_view line =
         text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
     text.remove_prefix(line.size());
-    std::wstring wide = inCodePage(line, CP_UTF8, true);
-    shown += wide.empty() ? inCodePage(line, CP_ACP, false) : wide;
+    const std::optional<std::wstring> wide = inCodePage(line, CP_UTF8, true);
+    shown += wide ? *wide : inCodePage(line, CP_ACP, false).value_or(std::wstring());
   }
   return shown;
 }

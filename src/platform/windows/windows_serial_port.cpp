@@ -103,7 +103,9 @@ void WindowsSerialPort::openPort(const std::string& portSettings) {
   if (isOpen()) throw PlatformFailure(Failure::portInUse, path_, "already open");
   const PortSettings port = parsePortSettings(portSettings);
   const std::string path = devicePath_(port.portNumber);
-  HANDLE device = api_.createFile(widened(path));
+  const std::optional<std::wstring> name = widened(path);
+  if (!name) throw PlatformFailure(Failure::badPortSettings, path, "not a UTF-8 name");
+  HANDLE device = api_.createFile(*name);
   if (device == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     throw systemFailure(openFailureFor(error), path, error);
