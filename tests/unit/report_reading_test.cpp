@@ -15,7 +15,6 @@
 #include "report/log_reading.hpp"
 #include "report/report_tool.hpp"
 #include "support/synthetic_log.hpp"
-#include "support/temporary_directory.hpp"
 
 namespace rs422 {
 namespace {
@@ -88,8 +87,17 @@ TEST(LogTime, ReadsWhatTheLogWritesAndRefusesTheRest) {
 
 class LogFiles : public ::testing::Test {
  protected:
+  void SetUp() override {
+    directory_ =
+        std::filesystem::temp_directory_path() /
+        ("rs422report-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
   std::string file(const std::string& name, const std::string& text) {
-    const std::string path = (directory_.path() / name).string();
+    const std::string path = (directory_ / name).string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
@@ -113,7 +121,7 @@ class LogFiles : public ::testing::Test {
     return text;
   }
 
-  testing::TemporaryDirectory directory_{"rs422report-test"};
+  std::filesystem::path directory_;
 };
 
 TEST_F(LogFiles, AGoodLogGivesItsRunWithoutAWord) {
@@ -215,7 +223,7 @@ TEST_F(LogFiles, WhatIsWrongIsNamedWithTheFileAndTheLine) {
     EXPECT_EQ(*reading.error, path + c.error);
   }
   ReportBuilder builder;
-  const std::string missing = (directory_.path() / "missing.jsonl").string();
+  const std::string missing = (directory_ / "missing.jsonl").string();
   const LogReading reading = readLog(missing, builder);
   ASSERT_TRUE(reading.error);
   EXPECT_EQ(reading.error->rfind(missing + ": ", 0), 0U) << *reading.error;
@@ -257,7 +265,7 @@ TEST_F(LogFiles, ATruncatedLastLineIsPassedOverWithAWarning) {
 TEST_F(LogFiles, TheProgramsStatusSaysWhetherTheReportWasWritten) {
   const std::string good = file("good.jsonl", joined(logLines(10)));
   const std::string bad = file("bad.jsonl", "not a log\n");
-  const std::string page = (directory_.path() / "report.html").string();
+  const std::string page = (directory_ / "report.html").string();
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -269,9 +277,7 @@ TEST_F(LogFiles, TheProgramsStatusSaysWhetherTheReportWasWritten) {
       {{good}, 2, "rs422report: -o FILE is missing"},
       {{"-o", page}, 2, "rs422report: no log named"},
       {{good, "-o", page, "--colour"}, 2, "rs422report: "},
-      {{good, "-o", (directory_.path() / "no" / "such" / "report.html").string()},
-       1,
-       "rs422report: "},
+      {{good, "-o", (directory_ / "no" / "such" / "report.html").string()}, 1, "rs422report: "},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(page);
