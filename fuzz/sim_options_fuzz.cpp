@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The simulator's command line: the input split at zero bytes into arguments. Every command
-// line is either refused with a reason or gives options inside their ranges.
+// line is either refused with a reason that holds no control code, whatever the arguments
+// held, or gives options inside their ranges.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,7 +14,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> arguments = argumentsOf(data, size);
   const rs422::ParsedOptions parsed = rs422::parseOptions(arguments);
-  if (!parsed.error.empty()) return 0;
+  if (!parsed.error.empty()) {
+    for (char c : parsed.error) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != '\x7F');
+    return 0;
+  }
   const rs422::SimOptions& o = parsed.options;
   FUZZ_CHECK(o.address.size() == 2);
   FUZZ_CHECK(o.parity == 'N' || o.parity == 'O' || o.parity == 'E');

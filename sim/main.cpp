@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: MIT
 // rs422sim: the 7K2T controller simulated on a pseudo-terminal or a serial port.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "held_link.hpp"
+#include "platform/posix/locale_codeset.hpp"
+#include "platform/shown_text.hpp"
 #include "sim_device.hpp"
 #include "sim_loop.hpp"
 #include "sim_options.hpp"
@@ -52,32 +56,6 @@ class ProcessWatch {
   std::chrono::steady_clock::time_point nextCheck_{};
 };
 
-// A symbolic link `link` to `target`, replacing an older symbolic link there.
-bool makeLink(const std::string& link, const std::string& target) {
-  struct stat info {};
-  if (lstat(link.c_str(), &info) == 0) {
-    if (!S_ISLNK(info.st_mode)) {
-      std::cerr << "rs422sim: " << link << " exists and is not a symbolic link\n";
-      return false;
-    }
-    unlink(link.c_str());
-  }
-  if (symlink(target.c_str(), link.c_str()) < 0) {
-    std::cerr << "rs422sim: symlink " << link << ": " << std::strerror(errno) << "\n";
-    return false;
-  }
-  return true;
-}
-
-// Removes `link` only while it still leads to `target`.
-void removeLink(const std::string& link, const std::string& target) {
-  std::vector<char> buffer(target.size() + 2);
-  ssize_t length = readlink(link.c_str(), buffer.data(), buffer.size());
-  if (length >= 0 && std::string(buffer.data(), static_cast<std::size_t>(length)) == target) {
-    unlink(link.c_str());
-  }
-}
-
 rs422::SimDevice openDevice(const rs422::SimOptions& options) {
   if (options.devicePath.empty()) return rs422::openPseudoTerminal();
   return rs422::openSerialDevice(options.devicePath, options.baud, options.parity,
@@ -87,8 +65,9 @@ rs422::SimDevice openDevice(const rs422::SimOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");  // the character type only, for how refused values are cut
   rs422::ParsedOptions parsed =
-      rs422::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+      rs422::parseOptions(std::vector<std::string>(argv + 1, argv + argc), rs422::localeIsUtf8());
   if (!parsed.error.empty()) {
     std::cerr << "rs422sim: " << parsed.error << " (see --help)\n";
     return 2;
@@ -105,9 +84,13 @@ int main(int argc, char** argv) {
 
   std::ofstream logFile;
   if (!options.logPath.empty()) {
+    errno = 0;
     logFile.open(options.logPath, std::ios::app);
     if (!logFile) {
-      std::cerr << "rs422sim: cannot open log " << options.logPath << "\n";
+      const int reason = errno;  // the open's own, which the stream leaves as it was
+      std::cerr << "rs422sim: cannot open log " << rs422::shownText(options.logPath)
+                << (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string())
+                << "\n";
       return 1;
     }
   }
@@ -118,12 +101,18 @@ int main(int argc, char** argv) {
   try {
     device = openDevice(options);
   } catch (const std::system_error& error) {
-    std::cerr << "rs422sim: " << error.what() << "\n";
+    std::cerr << "rs422sim: " << rs422::shownText(error.what()) << "\n";
     return 1;
   }
-  if (!options.linkPath.empty() && !makeLink(options.linkPath, device.path)) {
-    rs422::closeDevice(device);
-    return 1;
+  std::unique_ptr<rs422::HeldLink> link;
+  if (!options.linkPath.empty()) {
+    std::string error;
+    link = rs422::HeldLink::take(options.linkPath, device.path, error);
+    if (!link) {
+      std::cerr << "rs422sim: " << error << "\n";
+      rs422::closeDevice(device);
+      return 1;
+    }
   }
   std::cout << device.path << std::endl;
 
@@ -132,7 +121,7 @@ int main(int argc, char** argv) {
       options, device, log, [&watch] { return stopSignal != 0 || watch.gone(); });
 
   log << rs422::summaryLine(result.counters) << std::endl;
-  if (!options.linkPath.empty()) removeLink(options.linkPath, device.path);
+  link.reset();
   rs422::closeDevice(device);
   if (!result.failure.empty()) {
     std::cerr << "rs422sim: " << result.failure << "\n";

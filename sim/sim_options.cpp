@@ -10,6 +10,7 @@
 
 #include "cli/usage_message.hpp"
 #include "controller.hpp"
+#include "platform/shown_text.hpp"
 #include "project_version.hpp"
 
 namespace rs422 {
@@ -158,7 +159,7 @@ const std::vector<ValueOption>& valueOptions() {
       {"--address", "AA", setAddress, "own address, two characters (default 01)", ""},
       {"--value", "MN=TEXT", setValue, "start value of a parameter, up to 8 bytes (repeats)", ""},
       {"--link", "PATH", text(&SimOptions::linkPath),
-       "a symbolic link to the pty, removed at the end", ""},
+       "a symbolic link to the pty, one simulator's at a time, removed at the end", ""},
       {"--device", "PATH", text(&SimOptions::devicePath),
        "serve this serial port (raw, CLOCAL, 1 stop bit)", ""},
       {"--baud", "N", setBaud, "1200 2400 4800 9600 19200 38400 (default 9600)", ""},
@@ -231,8 +232,9 @@ The log has one line per message received: time, rx bytes, and what was sent,
 with control bytes written <hh>; at the end a summary line. SIGINT and SIGTERM
 end it cleanly.)";
 
-// Every option of the simulator, each value checked and set on `options` as it is parsed.
-void defineOptions(CLI::App& app, SimOptions& options) {
+// Every option of the simulator, each value checked and set on `options` as it is parsed; a
+// refusal shows the value refused.
+void defineOptions(CLI::App& app, SimOptions& options, bool utf8Locale) {
   app.set_help_flag();
   app.description(std::string(kDescription));
   app.footer(std::string(kFooter));
@@ -248,9 +250,10 @@ void defineOptions(CLI::App& app, SimOptions& options) {
       ->disable_flag_override();
   for (const ValueOption& rule : valueOptions()) {
     const std::string name(rule.name);
-    const auto check = [&options, name, set = rule.set](const std::string& value) {
+    const auto check = [&options, name, utf8Locale, set = rule.set](const std::string& value) {
       if (std::string error = set(options, value); !error.empty()) {
-        throw CLI::ValidationError(name, error);
+        const std::string shown = value.empty() ? name : name + " " + shownValue(value, utf8Locale);
+        throw CLI::ValidationError(shown, error);
       }
     };
     CLI::Option* option = nullptr;
@@ -276,10 +279,10 @@ void defineOptions(CLI::App& app, SimOptions& options) {
 
 }  // namespace
 
-ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
+ParsedOptions parseOptions(const std::vector<std::string>& arguments, bool utf8Locale) {
   ParsedOptions parsed;
   CLI::App app("", "rs422sim");
-  defineOptions(app, parsed.options);
+  defineOptions(app, parsed.options, utf8Locale);
   app.allow_extras();
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -288,7 +291,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
     parsed.error = usageMessage(error);
     return parsed;
   }
-  parsed.error = leftOverMessage(app.remaining());
+  parsed.error = leftOverMessage(app.remaining(), utf8Locale);
   if (parsed.error.empty() && !parsed.options.linkPath.empty() &&
       !parsed.options.devicePath.empty()) {
     parsed.error = "--link and --device exclude each other";
@@ -299,7 +302,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
 std::string helpText() {
   CLI::App app("", "rs422sim");
   SimOptions options;
-  defineOptions(app, options);
+  defineOptions(app, options, false);
   return app.help();
 }
 

@@ -38,8 +38,9 @@ struct ParsedOptions {
   std::string error;  // empty when the command line is good
 };
 
-// The arguments after the program name, read with CLI11.
-ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+// The arguments after the program name, read with CLI11. A refused value is shown in the
+// error, cut as a UTF-8 locale (`utf8Locale`) or another one shows it.
+ParsedOptions parseOptions(const std::vector<std::string>& arguments, bool utf8Locale = false);
 
 std::string helpText();
 // "rs422sim 1.0.0"

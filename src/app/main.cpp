@@ -19,6 +19,7 @@
 #include "platform/posix/posix_serial_port.hpp"
 #include "platform/posix/serial_device_list.hpp"
 #include "platform/posix/standard_streams.hpp"
+#include "platform/posix/stream_columns.hpp"
 #include "platform/posix/system_clock.hpp"
 #include "platform/posix/terminal.hpp"
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   system.installBatchSignals = installBatchSignals;
   system.batchStopSignal = batchStopSignal;
   system.errorIsTerminal = isatty(STDERR_FILENO) == 1;
+  system.errorColumns = [] { return columnsOf(STDERR_FILENO); };
   system.blockGlyphs = blockGlyphsShow;
   system.out = [](std::string_view text) { return writeStandard(stdout, text); };
   system.err = [](std::string_view text) { writeStandard(stderr, text); };

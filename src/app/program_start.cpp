@@ -241,6 +241,7 @@ int Run::runBatchMode() {
   streams.out = system_.out;
   streams.err = system_.err;
   streams.progress = !job.quiet && system_.errorIsTerminal;
+  streams.columns = system_.errorColumns;
   streams.blockGlyphs = system_.blockGlyphs();
   streams.stopSignal = system_.batchStopSignal;
   streams.now = system_.localTimeNow;
@@ -278,6 +279,7 @@ int Run::runScanMode() {
   streams.out = system_.out;
   streams.err = system_.err;
   streams.progress = !commandLine_.scan.quiet && system_.errorIsTerminal;
+  streams.columns = system_.errorColumns;
   streams.stopSignal = system_.batchStopSignal;
   streams.now = system_.localTimeNow;
   NullRecorder noRecorder;

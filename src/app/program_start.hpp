@@ -49,6 +49,7 @@ struct ProgramSystem {
   std::function<int()> batchStopSignal;
   std::function<void()> batchEnded;
   bool errorIsTerminal = false;       // the progress line is for a terminal only
+  std::function<int()> errorColumns;  // the width of that terminal, 0 when not known
   std::function<bool()> blockGlyphs;  // the histogram's bars can be block characters
   TextWriter out;
   TextSink err;

@@ -42,7 +42,7 @@ LinkWaitEnd awaitLink(const LinkToRestore& link, double seconds,
     }
     try {
       const OnLineOutcome onLine = goOnLine(link.port, link.clock, quiet, link.portSettings,
-                                            link.initMessage, link.settlingSeconds);
+                                            link.initMessage, link.settlingSeconds, stopSignal);
       if (onLine.event.answered) {
         link.recorder.linkChanged(onLine.event);
         return {LinkWait::onLine, std::nullopt, 0};

@@ -165,7 +165,7 @@ bool goOnLineTrying(const BatchLink& link, ExchangeHandler& handler, const Sessi
     lost.reset();
     try {
       event = goOnLine(link.port, link.clock, handler, portSettings, s.initMessage,
-                       settlingSeconds(s.baudText))
+                       settlingSeconds(s.baudText), hooks.stopSignal)
                   .event;
     } catch (const ExchangeLost& overflow) {
       lost = overflow.failure;

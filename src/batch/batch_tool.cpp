@@ -75,18 +75,20 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
   }
 
   ProgressLine progress(request.job.count);
+  const auto columns = [&streams] { return streams.columns ? streams.columns() : 0; };
   BatchHooks hooks;
   hooks.stopSignal = streams.stopSignal;
   hooks.reconnectSeconds = request.job.reconnectSeconds;
   bool logStopped = false;
   hooks.notice = [&](std::string_view notice) {
     logStopped = true;
-    const std::string erased = streams.progress ? progress.erase() : std::string();
+    const std::string erased = streams.progress ? progress.erase(columns()) : std::string();
     streams.err(erased + "rs422test: " + std::string(notice) + "\n");
   };
   if (streams.progress) {
     hooks.attemptEnded = [&](const ExchangeTally& t) {
-      if (std::optional<std::string> line = progress.after(t, platform.clock.monotonicSeconds())) {
+      if (std::optional<std::string> line =
+              progress.after(t, platform.clock.monotonicSeconds(), columns())) {
         streams.err(*line);
       }
     };
@@ -94,7 +96,7 @@ int runBatchTool(const BatchPlatform& platform, const BatchRequest& request,
   const BatchEnding ending =
       runBatch({platform.port, platform.clock, recorder, request.job.lateGraceSeconds}, session,
                request.job.count, request.job.initTries, tally, hooks);
-  if (streams.progress) streams.err(progress.erase());
+  if (streams.progress) streams.err(progress.erase(columns()));
 
   BatchReport report{session,
                      portSettingsText(session),

@@ -39,6 +39,7 @@ struct BatchStreams {
   TextWriter out;                   // the summary
   TextSink err;                     // the progress line and what went wrong
   bool progress = false;            // draw the progress line: err is a terminal, no --quiet
+  std::function<int()> columns;     // the width of err's terminal, 0 when not known
   bool blockGlyphs = false;         // the histogram's bars in block characters (UTF-8)
   std::function<int()> stopSignal;  // a termination signal noted, or 0
   LocalTimeSource now;

@@ -37,20 +37,15 @@ std::string ProgressLine::text(const ExchangeTally& t) const {
   return line;
 }
 
-std::optional<std::string> ProgressLine::after(const ExchangeTally& tally, double now) {
+std::optional<std::string> ProgressLine::after(const ExchangeTally& tally, double now,
+                                               int columns) {
   if (drawnAt_ && now - *drawnAt_ < kRedrawSeconds) return std::nullopt;
   drawnAt_ = now;
-  std::string line = text(tally);
-  const std::size_t length = line.size();
-  // Blanks over what a longer line before left.
-  line.append(drawnLength_ > length ? drawnLength_ - length : 0, ' ');
-  drawnLength_ = std::max(drawnLength_, length);
-  return "\r" + line;
+  return line_.draw(text(tally), columns);
 }
 
-std::string ProgressLine::erase() const {
-  if (drawnLength_ == 0) return {};
-  return "\r" + std::string(drawnLength_, ' ') + "\r";
+std::string ProgressLine::erase(int columns) const {
+  return line_.erase(columns);
 }
 
 }  // namespace rs422

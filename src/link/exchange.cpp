@@ -70,7 +70,8 @@ ExchangeOutcome runExchange(SerialPort& port, Clock& clock, ExchangeHandler& han
   // The clock's readings come in steps: the wait sleeps until data comes or until the first
   // reading beyond the limit, never a whole step past it.
   const float limitReading = firstReadingBeyond(start, request.replyLimitSeconds);
-  while (!hasData() && !(outcome.responseSeconds > request.replyLimitSeconds)) {
+  const auto stopped = [&request] { return request.stopSignal && request.stopSignal() != 0; };
+  while (!hasData() && !(outcome.responseSeconds > request.replyLimitSeconds) && !stopped()) {
     const double untilLimit = clock.secondsUntilReading(limitReading);
     guarded(handler, [&] { port.waitForData(std::max(untilLimit, kShortestWait)); });
     outcome.responseSeconds = elapsedSeconds(start, clock.secondsSinceMidnight());
@@ -82,7 +83,7 @@ ExchangeOutcome runExchange(SerialPort& port, Clock& clock, ExchangeHandler& han
     outcome.reply = guarded(handler, [&] { return port.readBytes(port.bytesWaiting()); });
     outcome.replied = true;
     outcome.errorCode = replyErrorCodeOf(request.protocolNumber, outcome.reply);
-  } else if (request.lateGraceSeconds > 0.0F) {
+  } else if (request.lateGraceSeconds > 0.0F && !stopped()) {
     listenForLateReply(port, clock, handler, request, monotonicStart);
   }
   outcome.verdict = judgeReply(request.test, outcome.replied, outcome.reply, outcome.errorCode,

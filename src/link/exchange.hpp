@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,9 @@ struct ExchangeRequest {
   float replyLimitSeconds = kReplyLimitSeconds;  // a scan's probe waits less
   float lateGraceSeconds = 0.0F;                 // listened to after a missing reply; 0: not at all
   double previousSendSeconds = -1.0;             // monotonic send of the exchange before, if any
+  // Asked before every wait for the first byte: a signal (not 0) ends the wait as if the limit
+  // had passed. Going on-line waits for no answer once a stop was asked for.
+  std::function<int()> stopSignal{};
 };
 
 struct ExchangeOutcome {

@@ -8,7 +8,8 @@ Text portSettingsText(const SessionState& s) {
 }
 
 OnLineOutcome goOnLine(SerialPort& port, Clock& clock, ExchangeHandler& handler,
-                       const Text& portSettings, const Text& initMessage, float settling) {
+                       const Text& portSettings, const Text& initMessage, float settling,
+                       const std::function<int()>& stopSignal) {
   OnLineOutcome outcome;
   LinkEvent& event = outcome.event;
   event.portSettings = portSettings;
@@ -17,6 +18,7 @@ OnLineOutcome goOnLine(SerialPort& port, Clock& clock, ExchangeHandler& handler,
   ExchangeRequest request;
   request.message = initMessage;
   request.settlingSeconds = settling;
+  request.stopSignal = stopSignal;
   const ExchangeOutcome answer = runExchange(port, clock, handler, request);
   event.answered = answer.replied;
   event.answer = answer.reply;

@@ -4,6 +4,8 @@
 // the port is closed again when not. Draws nothing.
 #pragma once
 
+#include <functional>
+
 #include "link/exchange.hpp"
 #include "session/event_recorder.hpp"
 #include "session/session_state.hpp"
@@ -15,8 +17,11 @@ struct OnLineOutcome {
   float responseSeconds = 0.0F;  // to the answer's first byte, on the time-of-day clock
 };
 
+// `stopSignal` (may be empty) ends the wait for the answer at once when it gives a signal, as
+// a batch run's stop request does: a stopped run waits for no answer.
 OnLineOutcome goOnLine(SerialPort& port, Clock& clock, ExchangeHandler& handler,
-                       const Text& portSettings, const Text& initMessage, float settling);
+                       const Text& portSettings, const Text& initMessage, float settling,
+                       const std::function<int()>& stopSignal = {});
 
 // "COM1:9600,N,8,1,RS,LF" from the settings.
 Text portSettingsText(const SessionState& session);

@@ -10,7 +10,8 @@
 //   readBytes      - the next `count` bytes, in order of arrival, taken from the queue
 //   closePort      - drains output (bounded), drops the control lines, releases the device
 //   isOpen         - whether the port is open
-//   waitForData    - sleeps until a byte waits or `seconds` pass; returns at once if one waits
+//   waitForData    - sleeps until a byte waits or `seconds` pass; returns at once if one waits;
+//                    may end sooner (a signal caught), and its caller looks again
 //   pullReceived   - moves what the device holds into the receive queue (an idle wake-up)
 #pragma once
 

@@ -16,7 +16,7 @@ std::string scanDurationText(double seconds) {
   return text;
 }
 
-std::string ScanProgress::after(const ScanOutcome& outcome) {
+std::string ScanProgress::after(const ScanOutcome& outcome, int columns) {
   const std::uint64_t planned = plannedProbes(plan_);
   const std::uint64_t left = planned - std::min(planned, outcome.probes);
   std::uint64_t answers = 0;
@@ -36,16 +36,11 @@ std::string ScanProgress::after(const ScanOutcome& outcome) {
       plan_.addresses[addressIndex], static_cast<unsigned long long>(answers),
       static_cast<unsigned long long>(outcome.finds.size() - answers),
       scanDurationText(static_cast<double>(left) * plan_.probeWaitSeconds).c_str());
-  std::string line = text;
-  const std::size_t length = line.size();
-  line.append(drawnLength_ > length ? drawnLength_ - length : 0, ' ');
-  drawnLength_ = std::max(drawnLength_, length);
-  return "\r" + line;
+  return line_.draw(text, columns);
 }
 
-std::string ScanProgress::erase() const {
-  if (drawnLength_ == 0) return {};
-  return "\r" + std::string(drawnLength_, ' ') + "\r";
+std::string ScanProgress::erase(int columns) const {
+  return line_.erase(columns);
 }
 
 }  // namespace rs422

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The progress line of a scan on a terminal: probes done of all, the link setting and the
 // address of the last, the answers and the noise so far, and the time left when nothing
-// more answers, drawn over itself with a carriage return after every probe.
+// more answers, drawn over itself with a carriage return after every probe, cut to the
+// terminal's width (`columns`, 0 when not known: not cut).
 //
 //   after  - the bytes that draw the line after a probe
 //   erase  - the bytes that blank the line drawn, so that what follows starts on it
@@ -9,6 +10,7 @@
 
 #include <string>
 
+#include "platform/redrawn_line.hpp"
 #include "scan/scan_run.hpp"
 
 namespace rs422 {
@@ -17,12 +19,12 @@ class ScanProgress {
  public:
   explicit ScanProgress(const ScanPlan& plan) : plan_(plan) {}
 
-  std::string after(const ScanOutcome& outcome);
-  std::string erase() const;
+  std::string after(const ScanOutcome& outcome, int columns = 0);
+  std::string erase(int columns = 0) const;
 
  private:
   const ScanPlan& plan_;
-  std::size_t drawnLength_ = 0;
+  RedrawnLine line_;
 };
 
 // A time of the scan, as "1:39:36".

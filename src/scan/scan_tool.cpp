@@ -67,17 +67,20 @@ int runScanTool(SerialPort& port, Clock& clock, const ScanRequest& request,
   streams.err(lengthLine(plan));
 
   ScanProgress progress(plan);
+  const auto columns = [&streams] { return streams.columns ? streams.columns() : 0; };
   ScanHooks hooks;
   hooks.stopSignal = streams.stopSignal;
   hooks.notice = [&](std::string_view notice) {
-    const std::string erased = streams.progress ? progress.erase() : std::string();
+    const std::string erased = streams.progress ? progress.erase(columns()) : std::string();
     streams.err(erased + "rs422test: " + std::string(notice) + "\n");
   };
   if (streams.progress) {
-    hooks.probed = [&](const ScanOutcome& outcome) { streams.err(progress.after(outcome)); };
+    hooks.probed = [&](const ScanOutcome& outcome) {
+      streams.err(progress.after(outcome, columns()));
+    };
   }
   const ScanOutcome outcome = runScan(port, clock, recorder, plan, hooks);
-  if (streams.progress) streams.err(progress.erase());
+  if (streams.progress) streams.err(progress.erase(columns()));
 
   const int status = statusOf(outcome);
   const ScanReport report{plan,

@@ -28,6 +28,7 @@ struct ScanStreams {
   std::function<void(std::string_view)> out;  // the table
   std::function<void(std::string_view)> err;  // the progress line and what went wrong
   bool progress = false;                      // err is a terminal, no --quiet
+  std::function<int()> columns;               // the width of err's terminal, 0 when not known
   std::function<int()> stopSignal;            // a termination signal noted, or 0
   LocalTimeSource now;
 };

@@ -284,6 +284,45 @@ bool waitForExchanges(const std::filesystem::path& log, int exchanges) {
   return false;
 }
 
+// Sends `signal` to the run and waits up to 5 s for its end: its status (none when it did not
+// end) and the seconds from the signal to the end.
+struct SignalledEnd {
+  std::optional<int> status;
+  double after = 0.0;
+};
+SignalledEnd signalAndAwaitEnd(BatchProcess& run, int signal) {
+  const auto signalled = std::chrono::steady_clock::now();
+  run.signal(signal);
+  SignalledEnd end;
+  end.status = run.waitFor(std::chrono::seconds(5));
+  end.after = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+  return end;
+}
+
+// Going on-line is no exchange to finish: a first signal while the answer to the
+// initialization is awaited ends that wait at once, not at the end of its 2 s limit.
+TEST(BatchEndToEnd, ASignalWhileGoingOnLineEndsTheWaitForTheAnswerAtOnce) {
+  const TemporaryDirectory directory;
+  SimulatedController sim(directory.path(), {"--address", "02"});  // silent to address 01
+  ASSERT_TRUE(sim.started());
+  BatchProcess run(directory.path(),
+                   {"--count", "10", "--expect", "7K2T", "--json", sim.link().string()});
+  ASSERT_TRUE(run.started());
+  for (int i = 0; i < 500 && sim.logLinesWith(" rx ") == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(sim.logLinesWith(" rx "), 1) << "the initialization was not sent";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const SignalledEnd end = signalAndAwaitEnd(run, SIGTERM);
+  ASSERT_TRUE(end.status) << "the run did not end";
+  EXPECT_TRUE(WIFEXITED(*end.status) && WEXITSTATUS(*end.status) == 143) << *end.status;
+  EXPECT_LT(end.after, 0.5) << "the wait for the answer ran on";
+  const std::optional<JsonValue> summary = rs422::testing::parseJson(run.out());
+  ASSERT_TRUE(summary) << run.out();
+  EXPECT_EQ((*summary)["outcome"].text, "stopped");
+  EXPECT_EQ((*summary)["on_line_tries"].number, 1);
+}
+
 TEST(BatchEndToEnd, AFirstSignalLetsTheExchangeInFlightEndAndASecondEndsAtOnce) {
   const TemporaryDirectory directory;
   SimulatedController sim(directory.path(), {});
@@ -296,14 +335,10 @@ TEST(BatchEndToEnd, AFirstSignalLetsTheExchangeInFlightEndAndASecondEndsAtOnce) 
     ASSERT_TRUE(waitForExchanges(log, 2));
     sim.pause();  // from the next exchange on, each waits out the 2 s reply limit
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const auto signalled = std::chrono::steady_clock::now();
-    run.signal(SIGINT);
-    const std::optional<int> status = run.waitFor(std::chrono::seconds(5));
-    const double after =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-    ASSERT_TRUE(status) << "the run did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 130) << *status;
-    EXPECT_GT(after, 1.0) << "the reply wait in flight was cut short";
+    const SignalledEnd end = signalAndAwaitEnd(run, SIGINT);
+    ASSERT_TRUE(end.status) << "the run did not end";
+    EXPECT_TRUE(WIFEXITED(*end.status) && WEXITSTATUS(*end.status) == 130) << *end.status;
+    EXPECT_GT(end.after, 1.0) << "the reply wait in flight was cut short";
     const std::optional<JsonValue> summary = rs422::testing::parseJson(run.out());
     ASSERT_TRUE(summary) << run.out();
     EXPECT_EQ((*summary)["outcome"].text, "stopped");

@@ -51,7 +51,11 @@ TEST(CommandLineEndToEnd, TheProgramsAnswerHelpVersionListAndRefusedArgumentsWit
       {RS422TEST_PATH, {"--baud", "1200"}, 1, "rs422test: "},
       {RS422SIM_PATH, {"--version"}, 0, "rs422sim 1."},
       {RS422SIM_PATH, {"-h"}, 0, "rs422sim: plays the 7K2T controller"},
-      {RS422SIM_PATH, {"--drop", "101"}, 2, "rs422sim: --drop: wants a percentage 0 to 100"},
+      {RS422SIM_PATH, {"--drop", "101"}, 2, "rs422sim: --drop 101: wants a percentage 0 to 100"},
+      {RS422SIM_PATH,
+       {"--log", "/nonexistent/dir/sim.log"},
+       1,
+       "rs422sim: cannot open log /nonexistent/dir/sim.log: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const CommandResult result = runWithStderr(c.program, c.arguments);

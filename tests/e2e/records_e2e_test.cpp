@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The records of a batch run against rs422sim when the files and streams around it fail:
-// a pipe whose reader goes, a full device, closed standard streams, one file named twice.
+// a pipe whose reader goes, a full device, closed standard streams, one file named twice;
+// and the form's log on a pipe whose reader goes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -70,6 +72,30 @@ TEST_F(RecordsEndToEnd, ALogOnAPipeWhoseReaderWentStopsWithItsNoticeAndTheRunGoe
             std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("Attempts:          20 of 20"), std::string::npos) << run.output;
+}
+
+// The form, where a SIGPIPE would leave the terminal raw on the alternate screen: the log
+// stops with its notice on row 25, the form goes on, and "X" gives the terminal back.
+TEST_F(EndToEnd, TheFormsLogOnAPipeWhoseReaderWentStopsWithItsNoticeAndTheFormGoesOn) {
+  sim = std::make_unique<SimulatedController>(directory.path(), std::vector<std::string>{});
+  ASSERT_TRUE(sim->started());
+  const std::filesystem::path fifo = directory.path() / "log.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string command =
+      "head -c 100 " + quoted(fifo.string()) + " >/dev/null & before=$(stty -g); " +
+      toolCommandWith({"--log", fifo.string(), sim->link().string()}) +
+      "; status=$?; if [ \"$(stty -g)\" = \"$before\" ]; then t=same; else t=changed; fi; "
+      "echo EXIT=$status TERMINAL=$t; sleep 30";
+  ASSERT_NO_FATAL_FAILURE(startShell(command));
+  ASSERT_NO_FATAL_FAILURE(goOnLine());  // its event goes after the reader's 100 bytes
+  ASSERT_TRUE(tmux.waitForText(25, 3, "Exchange log stopped: " + fifo.string() + ": Broken pipe"));
+  tmux.type(" ");
+  ASSERT_TRUE(tmux.waitForText(17, 5, "Received message"));
+  tmux.type("x");
+  ASSERT_TRUE(tmux.waitForScreen([](const ScreenCapture& s) { return s.contains("EXIT="); },
+                                 "the exit status"));
+  EXPECT_TRUE(tmux.lastScreen().contains("EXIT=0 TERMINAL=same")) << tmux.lastScreen().dump();
+  EXPECT_FALSE(tmux.lastScreen().contains("Ambrell")) << tmux.lastScreen().dump();
 }
 
 TEST_F(RecordsEndToEnd, AJUnitReportOnAPipeWhoseReaderWentIsAFailedWrite) {

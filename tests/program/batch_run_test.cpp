@@ -530,7 +530,8 @@ TEST(BatchRun, ARecordThatStopsTurnsAPassIntoOneButNotASignalNorALinkFailure) {
       {"the log fills", 3, false, nullptr, 1, "Exchange log stopped: run.jsonl: No space left"},
       {"standard output fails", 0, true, nullptr, 1,
        "the summary could not be written to standard output: Broken pipe"},
-      {"a signal stands over it", 2, false,
+      // Noted before going on-line, the signal leaves the run at its on-line event.
+      {"a signal stands over it", 1, false,
        [](BatchProgram& b) { b.stopSignal = [] { return 15; }; }, 143, "Exchange log stopped"},
       {"a link failure stands over it", 1, false,
        [](BatchProgram& b) { b.port.openFailure = Failure::deviceUnavailable; }, 3,

@@ -117,6 +117,30 @@ TEST(BatchStart, TheTriesAreCountedAndOneIsTheFormsWay) {
       << b.out;
 }
 
+// A stop request while the answer to the initialization is awaited ends that wait where it
+// came: the run stops with 128 + n then, not at the end of the reply limit, and tries no more.
+TEST(BatchStart, ASignalWhileGoingOnLineEndsTheWaitForTheAnswerAtOnce) {
+  BatchProgram b;
+  b.port.controller = testing::silent();
+  const double start = b.clock.now();
+  int signal = 0;
+  b.port.signalAt = start + 0.3;
+  b.port.onSignal = [&signal] { signal = 15; };
+  b.stopSignal = [&signal] { return signal; };
+  LinkEvents links;
+  b.recorder.target = &links;
+  EXPECT_EQ(b.run({"--expect", "7K2T", "--json"}), 143);
+  EXPECT_NEAR(b.clock.now() - start, 0.3, 0.01);
+  const JsonValue s = summaryOf(b.out);
+  EXPECT_EQ(s["outcome"].text, "stopped");
+  EXPECT_EQ(s["signal"].number, 15);
+  EXPECT_EQ(s["on_line_tries"].number, 1);
+  ASSERT_EQ(links.links.size(), 1U);
+  EXPECT_FALSE(links.links[0].answered);
+  EXPECT_EQ(b.port.sent.size(), 1U);
+  EXPECT_FALSE(b.port.isOpen());
+}
+
 TEST(BatchStart, WithoutExpectedDataItSaysWhichReplyPassesBeforeItStarts) {
   const struct {
     std::vector<std::string> arguments;

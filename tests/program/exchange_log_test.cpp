@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "log/json_lines_log.hpp"
+#include "platform/termination.hpp"
 #include "support/json_reader.hpp"
 #include "support/program.hpp"
 
@@ -193,29 +195,53 @@ TEST(ExchangeLog, AWriteThatFailsIsToldOnceOnRow25AndTheTestGoesOn) {
   EXPECT_EQ(p.trimmedRow(25), "");
 }
 
-TEST(ExchangeLog, ARepeatedTestThatAFailureCutsShortStillLogsItsEndWithTheCountsSoFar) {
-  LoggedProgram l;
-  Program& p = l.p;
-  int command = 0;
-  p.port.controller = [&p, &command](const std::string& received) {
-    if (received.rfind("^D", 0) == 0) return std::vector<Arrival>{{0.05, ":01"}};
-    if (++command == 3) {
-      p.port.serviceFailure = Failure::deviceFault;  // the adapter is pulled out
-      p.port.failureDevice = "/dev/ttyUSB0";
-      p.port.failureReason = "Input/output error";
-    }
-    return std::vector<Arrival>{{0.02, ":01WH"}};
+// A failure (the adapter pulled out, which the recovery reports) or SIGTERM (which the
+// port's wait throws, and the program ends on) during the third attempt's wait.
+TEST(ExchangeLog, ARepeatedTestThatAFailureOrASignalCutsShortStillLogsItsEndWithTheCountsSoFar) {
+  const struct {
+    const char* endedBy;
+    std::function<void(Program&)> cut;
+    bool programEnds;         // the signal ends the program; the recovery goes on after a failure
+    const char* eventBefore;  // the event logged before the repeat-end
+  } cases[] = {
+      {"failure",
+       [](Program& p) {
+         p.port.serviceFailure = Failure::deviceFault;
+         p.port.failureDevice = "/dev/ttyUSB0";
+         p.port.failureReason = "Input/output error";
+       },
+       false, "failure"},
+      {"signal",
+       [](Program& p) {
+         p.port.signalAt = p.clock.now() + 0.01;
+         p.port.onSignal = [] { throw TerminationRequest{15}; };
+       },
+       true, "exchange"},
   };
-  p.keyboard.type("O7 ");
-  p.run();
-  const std::vector<JsonValue> r = l.records();
-  ASSERT_GE(r.size(), 2U);
-  const JsonValue& end = r.back();  // after the failure that the recovery reports
-  ASSERT_EQ(end["event"].text, "repeat-end") << l.lines.back();
-  EXPECT_EQ(end["attempts"].number, 2);
-  EXPECT_EQ(end["passes"].number, 2);
-  EXPECT_EQ(end["ended_by"].text, "failure");
-  EXPECT_EQ(r[r.size() - 2]["event"].text, "failure");
+  for (const auto& c : cases) {
+    LoggedProgram l;
+    Program& p = l.p;
+    int command = 0;
+    p.port.controller = [&p, &command, &c](const std::string& received) {
+      if (received.rfind("^D", 0) == 0) return std::vector<Arrival>{{0.05, ":01"}};
+      if (++command == 3) c.cut(p);
+      return std::vector<Arrival>{{0.02, ":01WH"}};
+    };
+    p.keyboard.type("O7 ");
+    if (c.programEnds) {
+      EXPECT_THROW(p.run(), TerminationRequest);
+    } else {
+      p.run();
+    }
+    const std::vector<JsonValue> r = l.records();
+    ASSERT_GE(r.size(), 2U);
+    const JsonValue& end = r.back();
+    ASSERT_EQ(end["event"].text, "repeat-end") << c.endedBy << "\n" << l.lines.back();
+    EXPECT_EQ(end["attempts"].number, 2) << c.endedBy;
+    EXPECT_EQ(end["passes"].number, 2) << c.endedBy;
+    EXPECT_EQ(end["ended_by"].text, c.endedBy);
+    EXPECT_EQ(r[r.size() - 2]["event"].text, c.eventBefore) << c.endedBy;
+  }
 }
 
 TEST(ExchangeLog, ExchangesAndGoingOffLineNameThePortThatIsOpenAfterTheEditorsChangedIt) {

@@ -81,6 +81,13 @@ void FakePort::awaitQueued(std::size_t bytes, double seconds) {
   const double until = clock_.now() + seconds;
   while (receiveQueue().count() < bytes) {
     const auto next = nextArrival();
+    if (signalAt && *signalAt < until && (!next || *signalAt < *next)) {
+      clock_.advanceTo(*signalAt);
+      signalAt.reset();
+      if (onSignal) onSignal();
+      deliver();
+      return;
+    }
     if (!next || *next >= until) {
       clock_.advanceTo(until);
       deliver();

@@ -43,6 +43,10 @@ class FakePort final : public QueuedSerialPort {
   std::string failureDevice;
   std::string failureReason;
   void inject(double delay, std::string bytes);
+  // A signal caught at monotonic time `signalAt`: `onSignal` runs then, and the wait that
+  // spans it ends there, as the system's port ends its wait for bytes on a caught signal.
+  std::optional<double> signalAt;
+  std::function<void()> onSignal;
 
   // Record.
   bool recordSent = true;  // off for runs too long to keep every message

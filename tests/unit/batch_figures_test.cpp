@@ -9,6 +9,7 @@
 #include "batch/progress_line.hpp"
 #include "batch/response_histogram.hpp"
 #include "batch/xml_text.hpp"
+#include "platform/redrawn_line.hpp"
 
 namespace rs422 {
 namespace {
@@ -170,6 +171,29 @@ TEST(ProgressLine, IsDrawnAfterAttemptsAtMostTenTimesASecondAndOverItself) {
   for (int i = 0; i < 5; ++i) none.count(ExchangeEvent{});
   const std::string done = *shrinking.after(none, 1.0);
   EXPECT_EQ(done, "\r5/5  pass 0  fail 0  no reply 5  5.0/s  0:00:00 left ");
+}
+
+// On a terminal of 40 columns the line keeps to 39, its blanks and its erasure too; a width
+// that is not known (0) cuts nothing. A narrower terminal after a resize blanks only what
+// it can show.
+TEST(ProgressLine, IsCutToTheTerminalsWidthLessItsLastColumn) {
+  ProgressLine progress(1000);
+  ExchangeTally tally;
+  tally.seconds = 0.25;
+  tally.count(ExchangeEvent{});
+  const std::string whole = *progress.after(tally, 100.0, 0);
+  EXPECT_EQ(whole, "\r1/1000  pass 0  fail 0  no reply 1  4.0/s  0:04:10 left");
+  EXPECT_EQ(*progress.after(tally, 101.0, 40), whole.substr(0, 40));
+  EXPECT_EQ(*progress.after(tally, 102.0, 20), whole.substr(0, 20));
+  EXPECT_EQ(progress.erase(40), "\r" + std::string(39, ' ') + "\r");
+  EXPECT_EQ(progress.erase(20), "\r" + std::string(19, ' ') + "\r");
+  EXPECT_EQ(progress.erase(0), "\r" + std::string(whole.size() - 1, ' ') + "\r");
+
+  RedrawnLine line;
+  EXPECT_EQ(line.draw("0123456789", 8), "\r0123456");
+  EXPECT_EQ(line.draw("01", 8), "\r01     ");  // blanks to the 7 columns drawn
+  EXPECT_EQ(line.draw("01", 0), "\r01     ");
+  EXPECT_EQ(RedrawnLine().erase(40), "");  // nothing drawn, nothing blanked
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/batch_signals.hpp"
 #include "platform/posix/signal_aware_wait.hpp"
 #include "platform/posix/system_clock.hpp"
 #include "platform/posix/terminal_signals.hpp"
@@ -460,6 +461,24 @@ TEST_F(TerminationInWaits, ASignalBeforeTheWaitEndsItAtOnce) {
       },
       [&] { port.waitForData(5.0); });
   EXPECT_EQ(outcome.exitCode, kTerminatedBase + SIGTERM);
+  EXPECT_LT(outcome.afterSignal, 100ms);
+}
+
+TEST_F(TerminationInWaits, ABatchRunsFirstStopRequestEndsTheWaitForDataWithoutAThrow) {
+  // The first signal of a batch run asks it to stop, and is no termination: the wait for data
+  // ends so that its caller can look at the request, and the port's other waits go on.
+  const Outcome outcome = signalInWait(
+      SIGTERM,
+      [&] {
+        installBatchSignals();
+        port.openPort("COM1:9600,N,8,1,RS,LF");
+        return true;
+      },
+      [&] {
+        port.waitForData(5.0);
+        if (batchStopSignal() != SIGTERM) ::_exit(kPreconditionFailed);
+      });
+  EXPECT_EQ(outcome.exitCode, kReturned);
   EXPECT_LT(outcome.afterSignal, 100ms);
 }
 

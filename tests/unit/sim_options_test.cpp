@@ -169,6 +169,26 @@ TEST(SimOptions, ARefusalShowsControlCodesInTheArgumentAsQuestionMarks) {
   }
 }
 
+TEST(SimOptions, ARefusalShowsTheValueRefusedCutAsTheLocaleShowsIt) {
+  const std::string longText(100, '7');
+  const std::string cut(80, '7');
+  const struct {
+    std::vector<std::string> arguments;
+    bool utf8Locale;
+    std::string error;
+  } cases[] = {
+      {{"--baud", "9601"}, false, "--baud 9601: wants 1200, 2400, 4800, 9600, 19200 or 38400"},
+      {{"--drop=101"}, false, "--drop 101: wants a percentage 0 to 100"},
+      {{"--value", "XX=\x1B[2J"}, false, "--value XX=?[2J: knows WH, IS, PV, SP, OP, MM and AM"},
+      {{"--seed", longText}, false, "--seed " + cut + "...: wants a number 0 to 4294967295"},
+      {{"--seed", longText}, true, "--seed " + cut + "\u2026: wants a number 0 to 4294967295"},
+      {{"--link", ""}, false, "--link: wants a path"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseOptions(c.arguments, c.utf8Locale).error, c.error) << c.arguments[0];
+  }
+}
+
 TEST(SimOptions, HelpNamesEveryFlag) {
   std::string help = helpText();
   for (const char* flag :

@@ -244,8 +244,9 @@ void PosixSerialPort::awaitQueued(std::size_t bytes, double seconds) {
   const Deadline deadline =
       SteadyClock::now() + std::chrono::ceil<nanoseconds>(std::chrono::duration<double>(seconds));
   while (receiveQueue().count() < bytes && SteadyClock::now() < deadline) {
-    awaitDescriptor(fd_, POLLIN, deadline);
+    const DescriptorWait waited = awaitDescriptorOrSignal(fd_, POLLIN, deadline);
     drainDevice();
+    if (waited.interrupted) return;  // the caller looks again at what it waits for
   }
 }
 

@@ -2,7 +2,9 @@
 // The serial port on a POSIX terminal device. COMn opens the device that `devicePath`
 // names for n; its receive queue is the queued port's.
 // Every wait ends at once on SIGTERM, SIGHUP or SIGINT with TerminationRequest; only the drain
-// of output at close, which must not throw, gives the output up instead.
+// of output at close, which must not throw, gives the output up instead. A wait for received
+// bytes ends early on any other signal caught (a batch run's first stop request): its caller
+// looks again, so that a wait that a stop request ends can end.
 #pragma once
 
 #include <linux/serial.h>

@@ -42,9 +42,10 @@ timespec timespecOf(SteadyClock::duration span) {
   return timespec{static_cast<time_t>(seconds.count()), static_cast<long>(rest.count())};
 }
 
-// Sleeps on `fd` (none when -1) until `events`, the deadline or a termination signal. The
-// events that came, 0 at the deadline, nothing when a termination signal has come.
-std::optional<short> waitOn(int fd, short events, WaitDeadline deadline) {
+// Sleeps on `fd` (none when -1) until `events`, the deadline or a termination signal, or
+// with `endOnSignal` any signal caught. What came; nothing when a termination signal has.
+std::optional<DescriptorWait> waitOn(int fd, short events, WaitDeadline deadline,
+                                     bool endOnSignal = false) {
   const WakingSignalsBlocked blocked;
   for (;;) {
     if (pendingTerminationSignal() != 0) return std::nullopt;
@@ -53,12 +54,16 @@ std::optional<short> waitOn(int fd, short events, WaitDeadline deadline) {
     pollfd descriptor{fd, events, 0};
     const nfds_t count = fd >= 0 ? 1 : 0;
     const int ready = ::ppoll(&descriptor, count, &timeout, &blocked.previous());
-    if (ready > 0) return descriptor.revents;
-    if (ready == 0) return static_cast<short>(0);
-    if (errno == EINTR) continue;  // a signal: the flag is looked at again
+    if (ready > 0) return DescriptorWait{descriptor.revents, false};
+    if (ready == 0) return DescriptorWait{};
+    if (errno == EINTR) {
+      // A signal: the flag is looked at again, and the caller asked to, told of it.
+      if (endOnSignal && pendingTerminationSignal() == 0) return DescriptorWait{0, true};
+      continue;
+    }
     // ppoll itself failed (out of memory): sleep the time out plainly rather than spin.
     ::nanosleep(&timeout, nullptr);
-    return static_cast<short>(0);
+    return DescriptorWait{};
   }
 }
 
@@ -69,7 +74,13 @@ std::optional<short> waitOn(int fd, short events, WaitDeadline deadline) {
 }  // namespace
 
 short awaitDescriptor(int fd, short events, WaitDeadline deadline) {
-  const std::optional<short> came = waitOn(fd, events, deadline);
+  const std::optional<DescriptorWait> came = waitOn(fd, events, deadline);
+  if (!came) throwTermination();
+  return came->events;
+}
+
+DescriptorWait awaitDescriptorOrSignal(int fd, short events, WaitDeadline deadline) {
+  const std::optional<DescriptorWait> came = waitOn(fd, events, deadline, true);
   if (!came) throwTermination();
   return *came;
 }

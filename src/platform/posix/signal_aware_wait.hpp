@@ -5,6 +5,9 @@
 //   awaitDescriptor       - sleeps until `fd` shows one of `events` or the deadline passes;
 //                           the events that came, 0 at the deadline; throws
 //                           TerminationRequest
+//   awaitDescriptorOrSignal - the same, ended also by any other signal caught (a batch run's
+//                           request to stop, a resize), so that its caller looks again at
+//                           what it waits for
 //   sleepUntil            - sleeps until the deadline; throws TerminationRequest
 //   pollUntil             - tests `condition` every `interval` until it holds (true) or the
 //                           deadline passes (false); throws TerminationRequest
@@ -20,6 +23,11 @@ namespace rs422 {
 using WaitDeadline = std::chrono::steady_clock::time_point;
 
 short awaitDescriptor(int fd, short events, WaitDeadline deadline);
+struct DescriptorWait {
+  short events = 0;          // that came; 0 at the deadline or on a signal
+  bool interrupted = false;  // a signal caught ended it
+};
+DescriptorWait awaitDescriptorOrSignal(int fd, short events, WaitDeadline deadline);
 void sleepUntil(WaitDeadline deadline);
 bool pollUntil(const std::function<bool()>& condition, std::chrono::nanoseconds interval,
                WaitDeadline deadline);
