@@ -128,10 +128,10 @@ TEST(BatchStart, ASignalWhileGoingOnLineEndsTheWaitForTheAnswerAtOnce) {
   b.port.onSignal = [&signal] { signal = 15; };
   b.stopSignal = [&signal] { return signal; };
   LinkEvents links;
-  b.recorder.target = &links;
+  b.recorder.add(links);
   EXPECT_EQ(b.run({"--expect", "7K2T", "--json"}), 143);
   EXPECT_NEAR(b.clock.now() - start, 0.3, 0.01);
-  const JsonValue s = summaryOf(b.out);
+  const JsonValue s = b.summary();
   EXPECT_EQ(s["outcome"].text, "stopped");
   EXPECT_EQ(s["signal"].number, 15);
   EXPECT_EQ(s["on_line_tries"].number, 1);
