@@ -87,3 +87,6 @@ add_test(NAME wine_end_to_end COMMAND ${CMAKE_BINARY_DIR}/host/wine_e2e_tests)
 set_tests_properties(wine_end_to_end PROPERTIES
   LABELS e2e RUN_SERIAL TRUE TIMEOUT 900
   ENVIRONMENT "RS422TEST_EXE=$<TARGET_FILE:rs422test>;RS422_WINE=${RS422_WINE};RS422_WINESERVER=${RS422_WINESERVER};RS422_WINE_PREFIX=${RS422_WINE_PREFIX};RS422_WINE_COM1=${RS422_WINE_COM1};RS422_WINE_COM12=${RS422_WINE_COM12}")
+
+# A look at the serial layer's timing under Wine (tests/windows/probe), run by hand.
+add_executable(serial_timing_probe tests/windows/probe/serial_timing_probe.cpp)

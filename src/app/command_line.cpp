@@ -224,7 +224,7 @@ void defineOptions(CLI::App& app, Flags& flags, const SystemHelp& help = kPosixH
   for (std::size_t i = 0; i < flags.given.devices.size(); ++i) {
     const std::string n = std::to_string(i + 1);
     addValue(app, deviceName(i), flags.given.devices[i],
-             "the device of COM" + n + ", in place of $RS422_COM" + n)
+             "the device of COM" + n + ", in place of " + help.variable("RS422_COM" + n))
         ->type_name("PATH");
   }
   app.add_option("--config", flags.config, "read settings and devices from an INI file")

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The paragraphs of --help that differ between systems: what COM1 to COM4 open when nothing
-// names their devices, what ends a batch run early, and the exit statuses.
+// names their devices, what ends a batch run early, and the exit statuses; and how the
+// system writes an environment variable ($NAME, %NAME%).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace rs422 {
@@ -11,6 +13,12 @@ struct SystemHelp {
   std::string_view devices;
   std::string_view batchRun;
   std::string_view exitStatus;
+  std::string_view variableOpen;   // before the name of an environment variable
+  std::string_view variableClose;  // after it
+
+  std::string variable(std::string_view name) const {
+    return std::string(variableOpen) + std::string(name) + std::string(variableClose);
+  }
 };
 
 inline constexpr SystemHelp kPosixHelp{
@@ -28,7 +36,8 @@ With --batch: 0 when the pass rate reached --min-pass-rate, 1 below it, 2 for
 a refused command line, 3 when the port could not be opened or failed or the
 controller did not answer the initialization message, 128 + n after signal n.
 With --scan: 0 when an address answered, 1 when none did, 2, 3 and 128 + n as
-with --batch.)"};
+with --batch.)",
+    "$", ""};
 
 inline constexpr SystemHelp kWindowsHelp{
     R"(With no arguments the form starts from its fixed start values. COM1 to COM4
@@ -47,6 +56,7 @@ Ctrl+Break, 143 when the window is closed. With --batch: 0 when the pass rate
 reached --min-pass-rate, 1 below it, 2 for a refused command line, 3 when the
 port could not be opened or failed or the controller did not answer the
 initialization message, 130, 149 or 143 as above. With --scan: 0 when an
-address answered, 1 when none did, 2, 3, 130, 149 and 143 as with --batch.)"};
+address answered, 1 when none did, 2, 3, 130, 149 and 143 as with --batch.)",
+    "%", "%"};
 
 }  // namespace rs422

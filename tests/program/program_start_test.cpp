@@ -163,6 +163,26 @@ TEST(ProgramStart, HelpVersionAndListPrintWhatTheSystemGivesAndMakeNothing) {
   EXPECT_EQ(commandLineHelp(kWindowsHelp).find("SIGHUP"), std::string::npos);
 }
 
+// Every environment variable in --help is written as its system writes one.
+TEST(ProgramStart, HelpWritesEnvironmentVariablesInItsSystemsNotation) {
+  const struct {
+    const SystemHelp* help;
+    std::string own;
+    std::string foreign;
+  } cases[] = {
+      {&kPosixHelp, "$RS422_COM", "%RS422_COM"},
+      {&kWindowsHelp, "%RS422_COM", "$RS422_COM"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = commandLineHelp(*c.help);
+    EXPECT_EQ(text.find(c.foreign), std::string::npos) << text;
+    for (const char* n : {"1", "2", "3", "4"}) {
+      const std::string name = c.own + n + (c.own[0] == '%' ? "%" : "");
+      EXPECT_NE(text.find("in place of " + name + "\n"), std::string::npos) << name;
+    }
+  }
+}
+
 TEST(ProgramStart, TheFormRunsOnTheNamedDevicesAndLogsItsStartAndEnd) {
   const TemporaryLog log;
   FakeSystem system;

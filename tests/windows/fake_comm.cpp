@@ -27,6 +27,14 @@ FakeComm::~FakeComm() {
 void FakeComm::deliver(const std::string& bytes) {
   std::lock_guard lock(mutex_);
   held_ += bytes;
+  if (waitingRead_ && !held_.empty() &&
+      (!readsEndAfterBurst || held_.size() >= waitingRead_->size)) {
+    completeWaitingRead(0);
+  }
+}
+
+void FakeComm::endBurst() {
+  std::lock_guard lock(mutex_);
   if (waitingRead_ && !held_.empty()) completeWaitingRead(0);
 }
 
@@ -207,6 +215,34 @@ BOOL FakeComm::closeHandle(HANDLE) {
   std::lock_guard lock(mutex_);
   ++closes;
   open_ = false;
+  return TRUE;
+}
+
+}  // namespace rs422::testing
+
+namespace rs422::testing {
+
+HANDLE FakeComm::createMutex(const std::wstring& name) {
+  std::lock_guard lock(mutex_);
+  mutexesAsked.push_back(name);
+  const auto found = mutexes.find(name);
+  if (found != mutexes.end() && found->second == 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  const HANDLE handle = reinterpret_cast<HANDLE>(nextMutex_++);
+  mutexHandles_[handle] = name;
+  SetLastError(found != mutexes.end() ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  ++mutexes[name];
+  return handle;
+}
+
+BOOL FakeComm::closeMutex(HANDLE mutex) {
+  std::lock_guard lock(mutex_);
+  const auto found = mutexHandles_.find(mutex);
+  if (found == mutexHandles_.end()) return fail(ERROR_INVALID_HANDLE);
+  if (--mutexes[found->second] == 0) mutexes.erase(found->second);
+  mutexHandles_.erase(found);
   return TRUE;
 }
 

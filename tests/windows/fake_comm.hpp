@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -30,6 +31,10 @@ class FakeComm final : public CommApi {
   DWORD outQueue = 0;                        // bytes the driver says it still has to send
   // A read of bytes the driver holds ends a moment later on another thread, as Wine's does.
   bool heldReadsEndLater = false;
+  // A read waiting on the device ends only when it has its count or the burst of bytes ends
+  // (endBurst), as an interval time-out does that the bytes' spacing never exceeds: Wine's
+  // 1 ms interval read of a reply paced at 9600 baud ends with the reply's last byte.
+  bool readsEndAfterBurst = false;
   // A controller behind the port: its answer to the bytes of each write arrives at once.
   std::function<std::string(const std::string& written)> answer;
   // The device is pulled out at this write (the first is 1), which goes unanswered, and its
@@ -41,6 +46,7 @@ class FakeComm final : public CommApi {
 
   // The device's side.
   void deliver(const std::string& bytes);  // bytes that arrive; completes a waiting read
+  void endBurst();                         // the interval time-out after the last byte
   void raiseErrors(DWORD errors);          // CE_ flags for the next ClearCommError
   void goAway();                           // the device is pulled out
   void setModemLines(DWORD lines);         // MS_DSR_ON and the others
@@ -53,6 +59,10 @@ class FakeComm final : public CommApi {
   std::string written;
   int closes = 0;
   int purges = 0;
+  // The named mutexes with their open handles, shared by every port on this fake as the
+  // system shares them between programs; a name here with no count is another user's.
+  std::map<std::wstring, int> mutexes;
+  std::vector<std::wstring> mutexesAsked;
   bool readWaiting() const;
 
   HANDLE createFile(const std::wstring& path) override;
@@ -69,6 +79,8 @@ class FakeComm final : public CommApi {
   BOOL getOverlappedResult(HANDLE device, OVERLAPPED& overlapped, DWORD& transferred) override;
   BOOL cancelIoEx(HANDLE device, OVERLAPPED& overlapped) override;
   BOOL closeHandle(HANDLE device) override;
+  HANDLE createMutex(const std::wstring& name) override;
+  BOOL closeMutex(HANDLE mutex) override;
 
   static inline const DCB kStartState = [] {
     DCB state{};
@@ -108,6 +120,8 @@ class FakeComm final : public CommApi {
   std::vector<std::thread> completions_;
   int writes_ = 0;
   std::optional<std::chrono::steady_clock::time_point> backAt_;
+  std::map<HANDLE, std::wstring> mutexHandles_;
+  std::uintptr_t nextMutex_ = 0x1000;
 };
 
 }  // namespace rs422::testing

@@ -213,6 +213,39 @@ TEST_F(WindowsSerialPortTest, BytesTheDriverHoldsAreQueuedAtOnceThoughTheirReadE
   EXPECT_EQ(port.readBytes(9), ":01WH7K2T");
 }
 
+// A reply's response time is taken when the port first shows data: that is when its first
+// byte came, not when a read of many bytes ended after the last one.
+TEST_F(WindowsSerialPortTest, TheFirstByteIsSeenWhenItComesThoughTheReadWouldWaitForTheRest) {
+  comm.readsEndAfterBurst = true;
+  port.openPort(kStartSettings);
+  EXPECT_FALSE(port.portHasData());
+  comm.deliver(":");  // the first byte; the rest of the reply is still on the wire
+  EXPECT_TRUE(port.portHasData()) << "seen at its arrival";
+  std::thread rest([&] {
+    for (char c : std::string("01WH7K2T")) {
+      std::this_thread::sleep_for(1ms);
+      comm.deliver(std::string(1, c));
+    }
+    comm.endBurst();
+  });
+  rest.join();
+  port.waitForData(0.0);
+  EXPECT_EQ(port.readBytes(9), ":01WH7K2T") << "the whole reply, in order";
+
+  // A wait that sleeps on the device wakes at the first byte too.
+  std::thread later([&] {
+    std::this_thread::sleep_for(50ms);
+    comm.deliver(":");
+  });
+  const auto start = SteadyClock::now();
+  port.waitForData(5.0);
+  const auto woke = SteadyClock::now() - start;
+  later.join();
+  EXPECT_TRUE(port.portHasData());
+  EXPECT_LT(woke, 2s) << "woke at the first byte, with no burst's end";
+  comm.endBurst();
+}
+
 TEST_F(WindowsSerialPortTest, WaitsWakeWhenBytesArriveAndOtherwiseLastTheirTime) {
   EXPECT_EQ(port.receiveEvent(), nullptr) << "no event while closed";
   port.openPort(kStartSettings);

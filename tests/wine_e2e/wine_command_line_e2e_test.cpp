@@ -64,7 +64,8 @@ TEST_F(WineCommandLine, HelpAndVersionExitZeroAndARefusedArgumentTwoWithItsLine)
   const WineRun help = runWine({"--help"});
   EXPECT_EQ(help.status, 0) << help.err;
   EXPECT_EQ(help.out.rfind("rs422test 1.", 0), 0U) << help.out;
-  for (const char* part : {"--com1 PATH", "--batch", "--list", "\\\\.\\COM12", "Ctrl+Break"}) {
+  for (const char* part : {"--com1 PATH", "--batch", "--list", "\\\\.\\COM12", "Ctrl+Break",
+                           "in place of %RS422_COM1%"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
   }
 
@@ -158,6 +159,67 @@ TEST_F(WineCommandLine, ABatchRunPrintsItsSummaryAsJsonAndItsStatusFollowsTheMin
   EXPECT_EQ(missed.status, 1) << reached.str() << "\n" << missed.out << missed.err;
 }
 
+// The failure event names the device and the system's reason apart, as on POSIX, both for a
+// port that does not open and for one that fails on-line.
+TEST_F(WineCommandLine, TheFailureEventGivesTheDeviceAndTheReasonApart) {
+  const std::filesystem::path log = directory.path() / "run.jsonl";
+  const WineRun run = runWine({"--batch", "--count", "2", "--log", "Z:" + log.string(), "COM2"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  std::vector<JsonValue> records = jsonLines(fileText(log));
+  ASSERT_EQ(records.size(), 3U) << fileText(log);
+  EXPECT_EQ(records[1]["event"].text, "failure");
+  EXPECT_EQ(records[1]["number"].number, 68);
+  EXPECT_EQ(records[1]["words"].text, "Wrong Com Port");
+  EXPECT_EQ(records[1]["device"].text, "\\\\.\\COM2");
+  EXPECT_EQ(records[1]["reason"].text, "Invalid function") << "no device inside the reason";
+  EXPECT_NE(run.err.find("Wrong Com Port (68): \\\\.\\COM2: Invalid function"), std::string::npos)
+      << run.err;
+
+  ASSERT_NO_FATAL_FAILURE(startSimulator());
+  pointPort(com1_, sim->link());
+  const std::filesystem::path lost = directory.path() / "lost.jsonl";
+  std::thread stop([this] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    sim.reset();
+  });
+  const WineRun cut = runWine({"--batch", "--count", "1000", "--log", "Z:" + lost.string()});
+  stop.join();
+  EXPECT_EQ(cut.status, 3) << cut.err;
+  records = jsonLines(fileText(lost));
+  ASSERT_GE(records.size(), 3U) << fileText(lost);
+  const JsonValue* failure = nullptr;
+  for (const JsonValue& r : records) {
+    if (r["event"].text == "failure") failure = &r;
+  }
+  ASSERT_NE(failure, nullptr) << fileText(lost);
+  EXPECT_EQ((*failure)["device"].text, "\\\\.\\COM1") << fileText(lost);
+  EXPECT_FALSE((*failure)["reason"].text.empty()) << fileText(lost);
+  EXPECT_EQ((*failure)["reason"].text.find("COM1"), std::string::npos) << fileText(lost);
+}
+
+// Wine does not enforce the share mode: a second copy on COM1 used to break the first one's
+// link. Named as "com1:", the port is the same one and is refused.
+TEST_F(WineCommandLine, ASecondCopyOnAnOpenPortIsRefusedAndTheFirstGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(startWineTool());
+  ASSERT_NO_FATAL_FAILURE(goOnLine());
+  const WineRun second = runWine({"--batch", "--count", "1", "--com1", "com1:"});
+  EXPECT_EQ(second.status, 3) << second.out << second.err;
+  EXPECT_NE(second.err.find("Com Port is already opened (55)"), std::string::npos) << second.err;
+
+  tmux.type(" ");
+  ASSERT_TRUE(tmux.waitForText(18, 5, "Response time "));
+  EXPECT_TRUE(tmux.lastScreen().hasAt(17, 28, ":01WH7K2T")) << tmux.lastScreen().dump();
+  EXPECT_FALSE(tmux.lastScreen().contains("Broken pipe")) << tmux.lastScreen().dump();
+
+  // Off-line, the port is free again.
+  tmux.type("7");
+  ASSERT_TRUE(tmux.waitForText(24, 66, " Off-Line"));
+  const WineRun after = runWine({"--batch", "--count", "1", "--expect", "7K2T"});
+  EXPECT_EQ(after.status, 0) << after.out << after.err;
+  tmux.type("x");
+  ASSERT_TRUE(waitForExit("0"));
+}
+
 // Names that are not ASCII, on the command line and in a config file that is named so too:
 // each file is made under its own name, in UTF-8 on this side, and an error names it whole.
 TEST_F(WineCommandLine, FilesNamedInUtf8AreWrittenAndReadUnderTheirOwnNames) {
@@ -206,12 +268,43 @@ TEST_F(WineCommandLine, FilesNamedInUtf8AreWrittenAndReadUnderTheirOwnNames) {
   const std::string rows = fileText(folder / csv);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << "a heading and 3 exchanges\n" << rows;
 
+  // rs422report.exe, beside the tool, reads the log and writes its page by such names too.
+  const std::string pageOfLog = "\xE6\x97\xA5\xE5\xBF\x97.html";  // 日志
+  const CommandResult reported = runCommand(
+      {"env", "WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", wine_,
+       (std::filesystem::path(exe_).parent_path() / "rs422report.exe").string(), "-o",
+       "Z:" + (folder / pageOfLog).string(), "Z:" + (folder / log).string()},
+      kWineRunLimit);
+  EXPECT_EQ(reported.status, 0) << reported.output;
+  EXPECT_NE(fileText(folder / pageOfLog).find("<html"), std::string::npos);
+
   // Standard error to a file takes the bytes as they are: the name in UTF-8.
   const std::string missing = "Z:/nonexistent/" + log;
   const WineRun refused = runWine({"--batch", "--log", missing});
   EXPECT_EQ(refused.status, 2) << refused.err;
   EXPECT_NE(refused.err.find(missing + ": No such file or directory"), std::string::npos)
       << refused.err;
+}
+
+// On a console both programs show a name that they quote in its own letters.
+TEST_F(WineCommandLine, AConsoleShowsTheNamesInTheMessagesAsTheyAreSpelled) {
+  const std::string missing = "Z:/nonexistent/\xD0\xBD\xD0\xB5\xD1\x82-\xC3\xA9.jsonl";  // нет-é
+  const std::string report =
+      (std::filesystem::path(exe_).parent_path() / "rs422report.exe").string();
+  ASSERT_TRUE(tmux.start(wineInvocation({"--batch", "--log", missing}) +
+                         "; echo EXIT=$?; env WINEPREFIX=" + e2e::quoted(prefix_) +
+                         " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= " + e2e::quoted(wine_) +
+                         " " + e2e::quoted(report) + " -o Z:/nonexistent/x.html " +
+                         e2e::quoted(missing) + "; echo REPORT=$?; sleep 30"));
+  ASSERT_TRUE(tmux.waitForScreen([](const ScreenCapture& s) { return s.contains("REPORT="); },
+                                 "both programs ended"));
+  const ScreenCapture& screen = tmux.lastScreen();
+  EXPECT_TRUE(screen.contains("rs422test: --log " + missing + ": No such file or directory"))
+      << screen.dump();
+  EXPECT_TRUE(screen.contains("EXIT=2")) << screen.dump();
+  EXPECT_TRUE(screen.contains("rs422report: " + missing + ": No such file or directory"))
+      << screen.dump();
+  EXPECT_TRUE(screen.contains("REPORT=1")) << screen.dump();
 }
 
 // A batch run in the pane that has passed a few exchanges, with the simulator then paused
@@ -223,8 +316,10 @@ class WineBatchInterrupted : public WineEndToEnd {
   void startAndSilence() {
     ASSERT_NO_FATAL_FAILURE(startSimulator());
     pointPort(com1_, sim->link());
-    ASSERT_TRUE(tmux.start(wineInvocation({"--batch", "--count", "1000", "--expect", "7K2T"}) +
-                           " >" + quoted(summary().string()) + "; echo EXIT=$?; sleep 30"));
+    ASSERT_TRUE(
+        tmux.start(wineInvocation({"--batch", "--count", "1000", "--expect", "7K2T", "--log",
+                                   "Z:" + log().string(), "--junit", "Z:" + report().string()}) +
+                   " >" + quoted(summary().string()) + "; echo EXIT=$?; sleep 30"));
     ASSERT_TRUE(tmux.waitForScreen(
         [](const ScreenCapture& s) {
           const std::string line = s.row(1);
@@ -239,6 +334,8 @@ class WineBatchInterrupted : public WineEndToEnd {
     if (sim) sim->resume();
   }
   std::filesystem::path summary() const { return directory.path() / "summary.txt"; }
+  std::filesystem::path log() const { return directory.path() / "run.jsonl"; }
+  std::filesystem::path report() const { return directory.path() / "run.xml"; }
 };
 
 TEST_F(WineBatchInterrupted, CtrlCEndsTheRunAfterTheExchangeInFlightWithItsSummary) {
@@ -254,7 +351,9 @@ TEST_F(WineBatchInterrupted, CtrlCEndsTheRunAfterTheExchangeInFlightWithItsSumma
       << text;
 }
 
-TEST_F(WineBatchInterrupted, ASecondCtrlCEndsTheRunAtOnce) {
+// As on POSIX: the wait in flight ends at once, and the run still writes its summary, the
+// JUnit report (in error, "stopped") and the log's end.
+TEST_F(WineBatchInterrupted, ASecondCtrlCEndsTheRunAtOnceWithItsRecordsWhole) {
   ASSERT_NO_FATAL_FAILURE(startAndSilence());
   tmux.press("C-c");
   tmux.press("C-c");
@@ -262,7 +361,14 @@ TEST_F(WineBatchInterrupted, ASecondCtrlCEndsTheRunAtOnce) {
   ASSERT_TRUE(waitForExit("130"));
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1500))
       << "before the reply wait of 2 s ends";
-  EXPECT_EQ(fileText(summary()), "") << "no summary";
+  const std::string text = fileText(summary());
+  EXPECT_EQ(text.rfind("rs422test batch run: stopped by signal 2\r\n", 0), 0U) << text;
+  EXPECT_NE(fileText(report()).find("<error type=\"stopped\""), std::string::npos)
+      << fileText(report());
+  const std::vector<JsonValue> records = jsonLines(fileText(log()));
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back()["event"].text, "end") << fileText(log());
+  EXPECT_EQ(records.back()["status"].number, 130) << fileText(log());
 }
 
 }  // namespace

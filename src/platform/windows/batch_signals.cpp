@@ -4,11 +4,15 @@
 #include <atomic>
 
 #include "platform/windows/control_events.hpp"
+#include "platform/windows/termination_notice.hpp"
 
 namespace rs422 {
 namespace {
 
 constexpr int kSignalStatusBase = 128;
+// How long a second Ctrl+C gives the run to unwind and write its record before the program
+// is ended all the same: the port's close and the reports need far less.
+constexpr DWORD kStopWaitMilliseconds = 5000;
 
 // The handler runs on a thread of its own, made by the system for each event.
 std::atomic<int> noted{0};
@@ -21,7 +25,13 @@ BOOL WINAPI onControlEvent(DWORD event) {
   if (action.noteSignal != 0 && !noted.compare_exchange_strong(before, action.noteSignal)) {
     action = controlActionFor(event, before);
   }
-  if (action.endNowWith != 0) TerminateProcess(GetCurrentProcess(), action.endNowWith);
+  if (action.endNowWith != 0) {
+    noteTermination(signalOfControlEvent(event));
+    if (endedEvent == nullptr ||
+        WaitForSingleObject(endedEvent, kStopWaitMilliseconds) != WAIT_OBJECT_0) {
+      TerminateProcess(GetCurrentProcess(), static_cast<UINT>(action.endNowWith));
+    }
+  }
   if (action.waitForEnd && endedEvent != nullptr) {
     WaitForSingleObject(endedEvent, kCloseWaitMilliseconds);
   }
@@ -57,6 +67,7 @@ ControlAction controlActionFor(DWORD event, int notedBefore) {
 
 void installBatchSignals() {
   if (endedEvent == nullptr) endedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  terminationEvent();  // made here, not first on the handler's thread
   SetConsoleCtrlHandler(onControlEvent, TRUE);
 }
 

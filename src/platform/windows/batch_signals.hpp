@@ -2,10 +2,13 @@
 // The console's control events in a batch run, which has no form and leaves the console's
 // screen as it is (the form's own handling is console_control). The first Ctrl+C, Ctrl+Break
 // or closing of the window is only noted, and the run ends after the exchange in flight; a
-// second Ctrl+C or Ctrl+Break ends the program at once, with 128 + its signal as the exit
-// status. A closing window (or a logoff or shutdown) ends the program as soon as its handler
-// returns, so the handler waits, a few seconds at most, until the run has written its summary
-// and its reports. A process started with Ctrl+C ignored is never sent it.
+// second Ctrl+C or Ctrl+Break ends every wait at once, as the form's termination does, so
+// that the run unwinds and still writes its reports and the log's end, with 128 + its signal
+// as the exit status. Should the run not have written them within a few seconds, the
+// program is ended with that status all the same. A closing window (or a logoff or shutdown) ends
+// the program as soon as its handler returns, so the handler waits, a few seconds at most, until
+// the run has written its summary and its reports. A process started with Ctrl+C ignored is never
+// sent it.
 //
 //   controlActionFor     - what an event does when `notedBefore` (a signal, or 0) came first
 //   installBatchSignals  - installs the handler
@@ -20,7 +23,7 @@ namespace rs422 {
 struct ControlAction {
   bool handled = false;     // the event is the batch run's; others go to the next handler
   int noteSignal = 0;       // the stop to note, or 0
-  int endNowWith = 0;       // the exit status to end the program with at once, or 0
+  int endNowWith = 0;       // the exit status of a run stopped at once, or 0
   bool waitForEnd = false;  // the system ends the program when the handler returns
 };
 

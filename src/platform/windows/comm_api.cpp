@@ -61,4 +61,12 @@ BOOL SystemCommApi::closeHandle(HANDLE device) {
   return CloseHandle(device);
 }
 
+HANDLE SystemCommApi::createMutex(const std::wstring& name) {
+  return CreateMutexW(nullptr, FALSE, name.c_str());
+}
+
+BOOL SystemCommApi::closeMutex(HANDLE mutex) {
+  return CloseHandle(mutex);
+}
+
 }  // namespace rs422

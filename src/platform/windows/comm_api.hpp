@@ -6,6 +6,9 @@
 //
 //   createFile           - opens a device for reading and writing, unshared, overlapped
 //   getOverlappedResult  - the outcome of an overlapped transfer, without waiting for it
+//   createMutex          - opens the named mutex, made if none is (ERROR_ALREADY_EXISTS when
+//                          it was), not taken: only its existence is the mark
+//   closeMutex           - CloseHandle on it
 #pragma once
 
 #include <windows.h>
@@ -31,6 +34,8 @@ class CommApi {
   virtual BOOL getOverlappedResult(HANDLE device, OVERLAPPED& overlapped, DWORD& transferred) = 0;
   virtual BOOL cancelIoEx(HANDLE device, OVERLAPPED& overlapped) = 0;
   virtual BOOL closeHandle(HANDLE device) = 0;
+  virtual HANDLE createMutex(const std::wstring& name) = 0;
+  virtual BOOL closeMutex(HANDLE mutex) = 0;
 };
 
 // The system's own calls.
@@ -50,6 +55,8 @@ class SystemCommApi final : public CommApi {
   BOOL getOverlappedResult(HANDLE device, OVERLAPPED& overlapped, DWORD& transferred) override;
   BOOL cancelIoEx(HANDLE device, OVERLAPPED& overlapped) override;
   BOOL closeHandle(HANDLE device) override;
+  HANDLE createMutex(const std::wstring& name) override;
+  BOOL closeMutex(HANDLE mutex) override;
 };
 
 }  // namespace rs422

@@ -4,14 +4,13 @@
 #include <atomic>
 
 #include "platform/windows/control_events.hpp"
+#include "platform/windows/termination_notice.hpp"
 
 namespace rs422 {
 namespace {
 
 // The control handler runs on a thread of its own, the crash filter on the crashing one:
 // they can reach nothing else.
-std::atomic<int> noted{0};
-HANDLE noticeEvent = nullptr;    // set when a termination is noted
 HANDLE restoredEvent = nullptr;  // set when the program has put the console back
 ConsoleRestore saved{};
 std::atomic<bool> installed{false};
@@ -22,9 +21,7 @@ void restoreInEmergency() {
 }
 
 BOOL WINAPI noteControlEvent(DWORD event) {
-  int none = 0;
-  noted.compare_exchange_strong(none, signalOfControlEvent(event));
-  SetEvent(noticeEvent);
+  noteTermination(signalOfControlEvent(event));
   const bool ending =
       event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
   // The system ends the program when this returns from these events.
@@ -43,7 +40,7 @@ LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS*) {
 
 void installConsoleControl(const ConsoleRestore& restore) {
   saved = restore;
-  if (noticeEvent == nullptr) noticeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  terminationEvent();  // made here, not first on the handler's thread
   if (restoredEvent == nullptr) restoredEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ResetEvent(restoredEvent);
   installed = true;
@@ -57,14 +54,6 @@ void uninstallConsoleControl() {
   SetUnhandledExceptionFilter(nullptr);
   SetConsoleCtrlHandler(noteControlEvent, FALSE);
   consoleRestored();
-}
-
-int pendingTermination() {
-  return noted;
-}
-
-HANDLE terminationEvent() {
-  return noticeEvent;
 }
 
 void consoleRestored() {

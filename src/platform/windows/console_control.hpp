@@ -5,9 +5,7 @@
 //   installConsoleControl  - Ctrl+C, Ctrl+Break, closing the window, logging off and shutting
 //                            down only note a termination and wake the waits; a crash puts
 //                            the console back before the system ends the program
-//   pendingTermination     - the signal number of the noted termination (SIGINT for Ctrl+C,
-//                            SIGBREAK for Ctrl+Break, SIGTERM for the others), or 0
-//   terminationEvent       - set once a termination is noted, for a wait to end on
+//                            (termination_notice holds the note)
 //   consoleRestored        - the program has put the console back: a closing window need not
 //                            wait for it any longer
 //
@@ -16,6 +14,8 @@
 #pragma once
 
 #include <windows.h>
+
+#include "platform/windows/termination_notice.hpp"
 
 namespace rs422 {
 
@@ -28,8 +28,6 @@ struct ConsoleRestore {
 
 void installConsoleControl(const ConsoleRestore& restore);
 void uninstallConsoleControl();
-int pendingTermination();
-HANDLE terminationEvent();
 void consoleRestored();
 
 }  // namespace rs422

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/windows/system_errors.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace rs422 {
@@ -29,12 +30,34 @@ bool handleIsOpen(HANDLE handle) {
          GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
+// A C stream of a program started without its handle has no file (-2), and not every C
+// library reopens such a stream (Wine's refuses): the handle is then NUL on its own, and
+// writeStandard writes to the handle.
 void openOnNul(DWORD standardStream, std::FILE* stream, const char* mode) {
   const bool cOpen = _fileno(stream) >= 0 && _get_osfhandle(_fileno(stream)) != -1 &&
                      handleIsOpen(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
   if (handleIsOpen(GetStdHandle(standardStream)) && cOpen) return;
-  if (!cOpen && std::freopen("NUL", mode, stream) == nullptr) return;
+  if (!cOpen && std::freopen("NUL", mode, stream) == nullptr) {
+    const HANDLE nul =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (nul != INVALID_HANDLE_VALUE) SetStdHandle(standardStream, nul);
+    return;
+  }
   SetStdHandle(standardStream, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+}
+
+// Bytes to a handle, whole; the reason when they could not go.
+std::optional<std::string> writeHandle(HANDLE handle, std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, MAXDWORD));
+    DWORD written = 0;
+    if (!WriteFile(handle, text.data() + at, chunk, &written, nullptr) || written == 0) {
+      return systemWords(GetLastError());
+    }
+    at += written;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -63,6 +86,7 @@ std::optional<std::string> writeStandard(DWORD standardStream, std::FILE* stream
     }
     return std::nullopt;
   }
+  if (_fileno(stream) < 0) return writeHandle(GetStdHandle(standardStream), text);
   errno = 0;
   const bool written =
       std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;

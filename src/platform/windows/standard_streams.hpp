@@ -10,7 +10,8 @@
 //                       console, not a file, a pipe or NUL
 //   writeStandard     - writes a text whole: to a console as its characters (shownTextOf),
 //                       so that no code page setting matters; else as bytes through the C
-//                       library's `stream`, flushed; the reason when it could not
+//                       library's `stream`, flushed, or to the handle where the stream has
+//                       no file (started without it); the reason when it could not
 //   blockGlyphsShown  - the summary's bars may be block characters: standard output is a
 //                       console, or a file or pipe while the console's output code page is
 //                       UTF-8 (65001); else they are ASCII stand-ins

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/windows/termination_notice.hpp"
+
 namespace rs422 {
 namespace {
 
@@ -30,8 +32,12 @@ double monotonicNow() {
          static_cast<double>(rest) / static_cast<double>(frequency.QuadPart);
 }
 
+// A termination ends the sleep at once, as on POSIX.
 void sleepSeconds(double seconds) {
-  Sleep(static_cast<DWORD>(std::ceil(std::min(seconds, 86400.0) * 1000.0)));
+  throwIfTerminationNoted();
+  WaitForSingleObject(terminationEvent(),
+                      static_cast<DWORD>(std::ceil(std::min(seconds, 86400.0) * 1000.0)));
+  throwIfTerminationNoted();
 }
 
 }  // namespace

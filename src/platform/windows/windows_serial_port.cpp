@@ -6,7 +6,9 @@
 #include <thread>
 #include <utility>
 
+#include "platform/windows/port_lock_name.hpp"
 #include "platform/windows/system_errors.hpp"
+#include "platform/windows/termination_notice.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace rs422 {
@@ -17,9 +19,14 @@ using SteadyClock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr DWORD kDriverQueueBytes = 4096;
-// A read waiting on the device ends 1 ms after the last byte of what came: each byte is
-// seen as soon as the device hands it in. A read of the bytes the driver holds ends at once.
+// A read of the bytes the driver holds ends at once. A read waiting on the device asks for
+// one byte (kWaitingReadBytes), and so ends when the first byte comes: a longer one would end
+// only at the interval time-out after the last byte of a burst, and where the bytes come
+// closer together than that (Wine's pseudo-terminal at 9600 baud), after the whole reply, so
+// that the reply's first byte would be seen a wire time late. The bytes after it are then
+// held by the driver and read at once.
 constexpr COMMTIMEOUTS kTimeouts{1, 0, 0, 0, 0};
+constexpr DWORD kWaitingReadBytes = 1;
 constexpr auto kLinePollInterval = 2ms;
 // How long a cancelled transfer may take to end.
 constexpr auto kCancelWait = 1s;
@@ -105,9 +112,11 @@ void WindowsSerialPort::openPort(const std::string& portSettings) {
   const std::string path = devicePath_(port.portNumber);
   const std::optional<std::wstring> name = widened(path);
   if (!name) throw PlatformFailure(Failure::badPortSettings, path, "not a UTF-8 name");
+  claimPort(path, *name);
   HANDLE device = api_.createFile(*name);
   if (device == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
+    unclaimPort();
     throw systemFailure(openFailureFor(error), path, error);
   }
   DCB before{};
@@ -116,6 +125,7 @@ void WindowsSerialPort::openPort(const std::string& portSettings) {
     // Opened, but no communications device: a file or another kind of device.
     const DWORD error = GetLastError();
     api_.closeHandle(device);
+    unclaimPort();
     throw systemFailure(Failure::deviceUnavailable, path, error);
   }
   device_ = device;
@@ -129,6 +139,29 @@ void WindowsSerialPort::openPort(const std::string& portSettings) {
     releaseDevice();
     throw;
   }
+}
+
+// Another program's mark on the port refuses the open before the device is touched: where
+// the share mode is not enforced, a second open would take the first one's bytes. A mark
+// that cannot be made at all (no such namespace) leaves the open to the share mode.
+void WindowsSerialPort::claimPort(const std::string& path, const std::wstring& widePath) {
+  SetLastError(ERROR_SUCCESS);
+  HANDLE lock = api_.createMutex(portLockName(widePath));
+  const DWORD error = GetLastError();
+  if (lock != nullptr && error == ERROR_ALREADY_EXISTS) {
+    api_.closeMutex(lock);
+    throw PlatformFailure(Failure::portInUse, path, "held by another program");
+  }
+  // Made by another user, whose mark this one may not open.
+  if (lock == nullptr && error == ERROR_ACCESS_DENIED) {
+    throw PlatformFailure(Failure::portInUse, path, "held by another program");
+  }
+  portLock_ = lock;
+}
+
+void WindowsSerialPort::unclaimPort() {
+  if (portLock_ != nullptr) api_.closeMutex(portLock_);
+  portLock_ = nullptr;
 }
 
 void WindowsSerialPort::configureDevice() {
@@ -165,6 +198,7 @@ void WindowsSerialPort::releaseDevice() {
   }
   api_.closeHandle(device_);
   device_ = INVALID_HANDLE_VALUE;
+  unclaimPort();
   hasModemLines_ = false;
   receiveErrors_ = 0;
   receiveQueue().clear();
@@ -262,8 +296,12 @@ double WindowsSerialPort::restOfReadSeconds() const {
 void WindowsSerialPort::awaitQueued(std::size_t bytes, double seconds) {
   const Deadline deadline = SteadyClock::now() + std::chrono::ceil<std::chrono::nanoseconds>(
                                                      std::chrono::duration<double>(seconds));
+  // A termination ends the wait at once, as on POSIX.
+  const HANDLE wakes[] = {read_.hEvent, terminationEvent()};
   while (receiveQueue().count() < bytes && SteadyClock::now() < deadline) {
-    if (readPending_) WaitForSingleObject(read_.hEvent, millisecondsUntil(deadline));
+    throwIfTerminationNoted();
+    if (readPending_) WaitForMultipleObjects(2, wakes, FALSE, millisecondsUntil(deadline));
+    throwIfTerminationNoted();
     drainDevice();
   }
 }
@@ -287,7 +325,7 @@ void WindowsSerialPort::drainDevice() {
 // Reads the `waiting` bytes that the driver holds, or with none waits for the next to come.
 void WindowsSerialPort::startRead(DWORD waiting) {
   const auto capacity = static_cast<DWORD>(readBuffer_.size());
-  const DWORD size = waiting > 0 ? std::min(waiting, capacity) : capacity;
+  const DWORD size = waiting > 0 ? std::min(waiting, capacity) : kWaitingReadBytes;
   readPending_ = true;
   readingHeldBytes_ = waiting > 0;
   // Done at once or under way: either way finishRead collects it.
@@ -338,6 +376,7 @@ void WindowsSerialPort::awaitDataSetReady(std::chrono::milliseconds limit) {
     if (SteadyClock::now() >= deadline) {
       throw PlatformFailure(Failure::deviceTimeout, path_, "data set ready is off");
     }
+    throwIfTerminationNoted();
     std::this_thread::sleep_for(kLinePollInterval);
   }
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The serial port on a Windows communications device. COMn opens the device that
-// `devicePath` names for n. Every transfer is overlapped and every wait has its bound; one
-// read at a time stays waiting on the device, so that the bytes that come are seen at once
-// and the console's wait can sleep on the port with the keyboard.
+// `devicePath` names for n, once in the whole machine (port_lock_name). Every transfer is
+// overlapped and every wait has its bound; one read at a time stays waiting on the device, so that
+// the bytes that come are seen at once and the console's wait can sleep on the port with the
+// keyboard.
 //
 //   receiveEvent  - an event set when the device has handed in bytes or failed, for a wait
 //                   on the console and the port together; nullptr while the port is closed
@@ -57,6 +58,8 @@ class WindowsSerialPort final : public QueuedSerialPort {
   double restOfReadSeconds() const override;
   std::string deviceName() const override { return path_; }
 
+  void claimPort(const std::string& path, const std::wstring& widePath);
+  void unclaimPort();
   void configureDevice();
   void releaseDevice();
   PlatformFailure deviceFailure(DWORD error) const;
@@ -74,6 +77,7 @@ class WindowsSerialPort final : public QueuedSerialPort {
   DevicePathResolver devicePath_;
   SerialTimings timings_;
   HANDLE device_ = INVALID_HANDLE_VALUE;
+  HANDLE portLock_ = nullptr;  // the mark that the port is this program's, while it is open
   std::string path_;
   PortSettings port_;
   DCB settingsBeforeOpen_{};  // restored on close
