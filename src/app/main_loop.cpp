@@ -11,7 +11,6 @@
 #include "screen/setting_editors.hpp"
 #include "session/key_wait.hpp"
 #include "session/recorder_notice.hpp"
-#include "session/session_messages.hpp"
 
 namespace rs422 {
 
@@ -54,22 +53,20 @@ void dispatchKey(Context& ctx) {
       command.operation(ctx);
     }
   }
-  buildInitMessage(ctx);
-  buildCommandMessage(ctx);
 }
 
 // Handles one key; returns true when the key ends the program.
 bool handleKey(Context& ctx) {
   SessionState& s = ctx.session;
+  dispatchKey(ctx);
+  // Every key rebuilds both messages once. The single test sends the command before their
+  // fields are drawn, and then draws them as the rebuild would have, with its own rows.
+  storeMessages(s);
   if (s.lastKey == " " && s.modeText == "Single") {
-    // No command key is the space bar: of the dispatch only the messages are built. The test
-    // sends the command first and then draws them, as the dispatch would have, with its rows.
-    storeInitMessage(s);
-    storeCommandMessage(s);
     runSingleTest(ctx, [&ctx] { showBuiltMessages(ctx); });
     return false;
   }
-  dispatchKey(ctx);
+  showBuiltMessages(ctx);
   if (s.lastKey == " " && s.modeText == "Repeat") runRepeatTest(ctx);
   if (s.lastKey != "X") return false;
   ctx.console.setColour(14, 1);

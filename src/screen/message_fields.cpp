@@ -51,6 +51,11 @@ void buildInitMessage(Context& ctx) {
   showInitMessage(ctx);
 }
 
+void storeMessages(SessionState& session) {
+  storeInitMessage(session);
+  storeCommandMessage(session);
+}
+
 void showBuiltMessages(Context& ctx) {
   showInitMessage(ctx);
   showCommandMessage(ctx);

@@ -3,8 +3,10 @@
 //
 //   buildCommandMessage - commandMessage (and commandCheckChar), shown on row 16
 //   buildInitMessage    - initMessage (and initCheckChar), shown on row 14
+//   storeMessages       - both messages stored, the initialization first, nothing drawn
 //   showBuiltMessages   - the two stored messages shown as building them shows them, the
-//                         initialization first
+//                         initialization first; after storeMessages it draws what
+//                         buildInitMessage then buildCommandMessage would have drawn
 //   showMessageField    - a label at column 5 and a message centred in columns 24 to 43
 #pragma once
 
@@ -16,6 +18,7 @@ namespace rs422 {
 
 void buildCommandMessage(Context& ctx);
 void buildInitMessage(Context& ctx);
+void storeMessages(SessionState& session);
 void showBuiltMessages(Context& ctx);
 void showMessageField(Console& console, int row, std::string_view label, std::string_view message);
 
