@@ -5,6 +5,7 @@
 
 #include "batch/response_histogram.hpp"
 #include "log/shown_bytes.hpp"
+#include "log/summary_line.hpp"
 #include "platform/shown_text.hpp"
 #include "protocol/message_framing.hpp"
 #include "protocol/reply_interpretation.hpp"
@@ -12,12 +13,6 @@
 namespace rs422 {
 
 namespace {
-
-std::string line(std::string_view label, std::string_view value) {
-  std::string text(label);
-  text.resize(std::max<std::size_t>(text.size() + 1, 19), ' ');
-  return text + std::string(value) + "\n";
-}
 
 std::string number(std::uint64_t value) {
   return std::to_string(value);
@@ -35,17 +30,19 @@ std::string onLineLine(const BatchReport& r) {
   if (e.onLineTries <= 1) return {};
   char seconds[48];
   std::snprintf(seconds, sizeof seconds, " in %.1f s", e.onLineSeconds);
-  return line("On-line:", e.wentOnLine
-                              ? "at try " + number(e.onLineTries) + seconds
-                              : "no answer in " + number(e.onLineTries) + " tries" + seconds);
+  return summaryLine("On-line:",
+                     e.wentOnLine ? "at try " + number(e.onLineTries) + seconds
+                                  : "no answer in " + number(e.onLineTries) + " tries" + seconds);
 }
 
 std::string headline(const BatchReport& r) {
   char seconds[48];
   std::snprintf(seconds, sizeof seconds, "%.1f s", runSeconds(r));
   return "rs422test batch run: " + shownText(endingWords(r.ending)) + "\n" +
-         line("Attempts:", number(r.tally.attempts) + " of " + number(r.count) + " in " + seconds) +
-         (r.startTime.empty() ? std::string() : line("Started:", r.startTime)) + onLineLine(r);
+         summaryLine("Attempts:",
+                     number(r.tally.attempts) + " of " + number(r.count) + " in " + seconds) +
+         (r.startTime.empty() ? std::string() : summaryLine("Started:", r.startTime)) +
+         onLineLine(r);
 }
 
 std::string settingsLines(const BatchReport& r) {
@@ -53,18 +50,20 @@ std::string settingsLines(const BatchReport& r) {
   const std::string settings = std::string(protocolName(s.protocolNumber)) + ", block check " +
                                (s.blockCheckOn != 0 ? "on" : "off") + ", address " +
                                shownBytes(s.addressText) + ", " + commandWords(s);
-  return line("Port:", r.portSettings + " on " + shownText(r.device)) +
-         line("Settings:", settings) + line("Expected reply:", shownBytes(s.expectedReply));
+  return summaryLine("Port:", r.portSettings + " on " + shownText(r.device)) +
+         summaryLine("Settings:", settings) +
+         summaryLine("Expected reply:", shownBytes(s.expectedReply));
 }
 
 std::string countLines(const BatchReport& r) {
   const ExchangeTally& t = r.tally;
-  std::string text = line("Passes:", number(t.passes)) + line("Failures:", number(t.failures)) +
-                     line("No replies:", number(t.noReplies)) +
-                     line("Late replies:", number(t.lateReplies));
+  std::string text = summaryLine("Passes:", number(t.passes)) +
+                     summaryLine("Failures:", number(t.failures)) +
+                     summaryLine("No replies:", number(t.noReplies)) +
+                     summaryLine("Late replies:", number(t.lateReplies));
   std::uint64_t errorReplies = 0;
   for (const auto& [code, count] : t.errorReplies) errorReplies += count;
-  text += line("Error replies:", number(errorReplies));
+  text += summaryLine("Error replies:", number(errorReplies));
   for (const auto& [code, count] : t.errorReplies) {
     char row[160];
     std::snprintf(row, sizeof row, "  code %-10s %11llu  %s\n", shownBytes(code).c_str(),
@@ -72,11 +71,12 @@ std::string countLines(const BatchReport& r) {
                   std::string(replyErrorWords(code)).c_str());
     text += row;
   }
-  if (t.ioErrors != 0) text += line("Device I/O errors:", number(t.ioErrors));
-  if (t.overflows != 0) text += line("Overflows:", number(t.overflows) + " (counted as failures)");
+  if (t.ioErrors != 0) text += summaryLine("Device I/O errors:", number(t.ioErrors));
+  if (t.overflows != 0)
+    text += summaryLine("Overflows:", number(t.overflows) + " (counted as failures)");
   if (r.ending.lastFailedReply) {
-    text += line("Last failed reply:", shownBytes(*r.ending.lastFailedReply) + " (attempt " +
-                                           number(r.ending.lastFailedAttempt) + ")");
+    text += summaryLine("Last failed reply:", shownBytes(*r.ending.lastFailedReply) + " (attempt " +
+                                                  number(r.ending.lastFailedAttempt) + ")");
   }
   return text;
 }
@@ -88,30 +88,31 @@ std::string outageLines(const BatchReport& r) {
   for (const BatchOutage& outage : outages) seconds += outage.seconds;
   char total[64];
   std::snprintf(total, sizeof total, ", %.3f s in all", seconds);
-  std::string text = line("Outages:", number(outages.size()) + total);
+  std::string text = summaryLine("Outages:", number(outages.size()) + total);
   // A control code in a device name or reason would act on the terminal.
   for (const BatchOutage& outage : outages) text += "  " + shownBytes(outageWords(outage)) + "\n";
   return text;
 }
 
 std::string passRateLine(const BatchReport& r) {
-  if (r.tally.attempts == 0) return line("Pass rate:", "none, no attempt ran");
+  if (r.tally.attempts == 0) return summaryLine("Pass rate:", "none, no attempt ran");
   const std::string rate = passRateText(r.tally.passes, r.tally.attempts) + " %";
   const std::string verdict =
       reachedMinimum(r) ? ", at least the minimum of " : ", below the minimum of ";
-  return line("Pass rate:", rate + verdict + r.minimum.text + " %");
+  return summaryLine("Pass rate:", rate + verdict + r.minimum.text + " %");
 }
 
 std::string responseLines(const BatchReport& r, bool blockGlyphs) {
   const ResponseSummary times = r.tally.responses.summary();
-  std::string text = line("Response times:", number(times.count) + " replies, monotonic clock");
+  std::string text =
+      summaryLine("Response times:", number(times.count) + " replies, monotonic clock");
   if (times.count == 0) return text;
-  text += line("  minimum", milliseconds(static_cast<double>(times.minimum))) +
-          line("  mean", milliseconds(times.mean)) +
-          line("  median", milliseconds(static_cast<double>(times.median))) +
-          line("  95th percentile", milliseconds(static_cast<double>(times.percentile95))) +
-          line("  99th percentile", milliseconds(static_cast<double>(times.percentile99))) +
-          line("  maximum", milliseconds(static_cast<double>(times.maximum)));
+  text += summaryLine("  minimum", milliseconds(static_cast<double>(times.minimum))) +
+          summaryLine("  mean", milliseconds(times.mean)) +
+          summaryLine("  median", milliseconds(static_cast<double>(times.median))) +
+          summaryLine("  95th percentile", milliseconds(static_cast<double>(times.percentile95))) +
+          summaryLine("  99th percentile", milliseconds(static_cast<double>(times.percentile99))) +
+          summaryLine("  maximum", milliseconds(static_cast<double>(times.maximum)));
   text += "\n";
   for (const std::string& row : histogramLines(histogramRows(r.tally.responses), blockGlyphs)) {
     text += row + "\n";

@@ -5,6 +5,7 @@
 
 #include "log/json_parts.hpp"
 #include "log/shown_bytes.hpp"
+#include "log/summary_line.hpp"
 #include "project_version.hpp"
 #include "protocol/message_framing.hpp"
 #include "session/failure_words.hpp"
@@ -12,12 +13,6 @@
 namespace rs422 {
 
 namespace {
-
-std::string line(std::string_view label, std::string_view value) {
-  std::string text(label);
-  text.resize(std::max<std::size_t>(text.size() + 1, 19), ' ');
-  return text + std::string(value) + "\n";
-}
 
 std::string plural(std::uint64_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -127,14 +122,14 @@ std::string scanText(const ScanReport& r) {
   const std::uint64_t answers = countOf(o, ProbeFinding::answer);
   const std::uint64_t noise = countOf(o, ProbeFinding::noise);
   std::string text =
-      "rs422test scan: " + scanEndingWords(o) + "\n" + line("Probes:", probesLine(r));
-  if (!r.startTime.empty()) text += line("Started:", r.startTime);
-  text += line("Port:", r.port + " on " + shownBytes(r.device)) +
-          line("Plan:", plural(r.plan.addresses.size(), "address", "addresses") + " at " +
-                            plural(r.plan.links.size(), "link setting", "link settings")) +
-          line("Answers:", answers == 0 ? std::string("none") : std::to_string(answers)) +
-          line("Noise:", std::to_string(noise) + (noise == 0 ? "" : ", no find"));
-  if (o.ioErrors != 0) text += line("Device I/O errors:", std::to_string(o.ioErrors));
+      "rs422test scan: " + scanEndingWords(o) + "\n" + summaryLine("Probes:", probesLine(r));
+  if (!r.startTime.empty()) text += summaryLine("Started:", r.startTime);
+  text += summaryLine("Port:", r.port + " on " + shownBytes(r.device)) +
+          summaryLine("Plan:", plural(r.plan.addresses.size(), "address", "addresses") + " at " +
+                                   plural(r.plan.links.size(), "link setting", "link settings")) +
+          summaryLine("Answers:", answers == 0 ? std::string("none") : std::to_string(answers)) +
+          summaryLine("Noise:", std::to_string(noise) + (noise == 0 ? "" : ", no find"));
+  if (o.ioErrors != 0) text += summaryLine("Device I/O errors:", std::to_string(o.ioErrors));
   if (answers != 0) text += "\nAnswers\n" + table(o, ProbeFinding::answer, "answer");
   if (noise != 0) text += "\nNoise\n" + table(o, ProbeFinding::noise, "bytes");
   return text;
