@@ -65,6 +65,8 @@ class Run {
   std::optional<std::string> openLog();
   void logStart();
   void logEnd(int status);
+  template <typename Streams>
+  Streams startUnattended(bool quiet);
   int finishOutputs(int status, bool failsTheRun);
   int runForm();
   int runBatchMode();
@@ -224,6 +226,22 @@ int Run::runForm() {
   return finishOutputs(status, false);
 }
 
+// The start of a run without the form (a batch run, a scan): the log's start line, the
+// signals that stop it, and the streams it writes to.
+template <typename Streams>
+Streams Run::startUnattended(bool quiet) {
+  logStart();
+  system_.installBatchSignals();
+  Streams streams;
+  streams.out = system_.out;
+  streams.err = system_.err;
+  streams.progress = !quiet && system_.errorIsTerminal;
+  streams.columns = system_.errorColumns;
+  streams.stopSignal = system_.batchStopSignal;
+  streams.now = system_.localTimeNow;
+  return streams;
+}
+
 // --batch: the exchanges without the form, on the same port and clock.
 int Run::runBatchMode() {
   const BatchJob& job = commandLine_.batch;
@@ -233,18 +251,10 @@ int Run::runBatchMode() {
     report = ReportFile::create(*job.junitPath, error);
     if (!report) return usageError(system_, "--junit " + error);
   }
-  logStart();
-  system_.installBatchSignals();
+  BatchStreams streams = startUnattended<BatchStreams>(job.quiet);
   SerialPort& port = system_.port(devices_);
   Clock& clock = system_.clock();
-  BatchStreams streams;
-  streams.out = system_.out;
-  streams.err = system_.err;
-  streams.progress = !job.quiet && system_.errorIsTerminal;
-  streams.columns = system_.errorColumns;
   streams.blockGlyphs = system_.blockGlyphs();
-  streams.stopSignal = system_.batchStopSignal;
-  streams.now = system_.localTimeNow;
   if (report) {
     streams.writeReport = [&report](std::string_view text) { return report->write(text); };
   }
@@ -271,17 +281,9 @@ int Run::runBatchMode() {
 
 // --scan: probes without the form, on the same port and clock, stopped as a batch run is.
 int Run::runScanMode() {
-  logStart();
-  system_.installBatchSignals();
+  const ScanStreams streams = startUnattended<ScanStreams>(commandLine_.scan.quiet);
   SerialPort& port = system_.port(devices_);
   Clock& clock = system_.clock();
-  ScanStreams streams;
-  streams.out = system_.out;
-  streams.err = system_.err;
-  streams.progress = !commandLine_.scan.quiet && system_.errorIsTerminal;
-  streams.columns = system_.errorColumns;
-  streams.stopSignal = system_.batchStopSignal;
-  streams.now = system_.localTimeNow;
   NullRecorder noRecorder;
   EventRecorder& recorder = log_.log ? static_cast<EventRecorder&>(*log_.log) : noRecorder;
   int status = kTroubleStatus;
