@@ -49,7 +49,7 @@ enable_testing()
 include(GoogleTest)
 
 file(GLOB RS422_TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
-list(FILTER RS422_TEST_SUPPORT EXCLUDE REGEX "/(simulator_process|program_on_pty|child_process|temporary_directory|devtools_browser)\\.cpp$")
+list(FILTER RS422_TEST_SUPPORT EXCLUDE REGEX "/(simulator_process|program_on_pty|child_process|devtools_browser)\\.cpp$")
 add_library(rs422_test_support STATIC ${RS422_TEST_SUPPORT})
 target_include_directories(rs422_test_support PUBLIC tests)
 target_link_libraries(rs422_test_support PUBLIC rs422_core gtest)

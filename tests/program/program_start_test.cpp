@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -19,6 +18,7 @@
 #include "support/fake_port.hpp"
 #include "support/json_reader.hpp"
 #include "support/program.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace rs422 {
 namespace {
@@ -97,11 +97,7 @@ struct FakeSystem {
 
 class TemporaryLog {
  public:
-  TemporaryLog()
-      : path_((std::filesystem::temp_directory_path() /
-               ("rs422start-" + std::to_string(std::random_device{}()) + ".jsonl"))
-                  .string()) {}
-  ~TemporaryLog() { std::filesystem::remove(path_); }
+  TemporaryLog() : path_((directory_.path() / "run.jsonl").string()) {}
   const std::string& path() const { return path_; }
 
   std::vector<JsonValue> records() const {
@@ -117,6 +113,7 @@ class TemporaryLog {
   }
 
  private:
+  testing::TemporaryDirectory directory_{"rs422start"};
   std::string path_;
 };
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "project_version.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace rs422 {
 namespace {
@@ -253,15 +253,14 @@ TEST(CommandLine, BatchOptionsMakeTheJob) {
 // A temporary file, removed at the end.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& text) {
-    const std::string name = "rs422cli-" + std::to_string(std::random_device{}()) + ".ini";
-    path_ = (std::filesystem::temp_directory_path() / name).string();
+  explicit TemporaryFile(const std::string& text)
+      : path_((directory_.path() / "settings.ini").string()) {
     std::ofstream(path_, std::ios::binary) << text;
   }
-  ~TemporaryFile() { std::filesystem::remove(path_); }
   const std::string& path() const { return path_; }
 
  private:
+  testing::TemporaryDirectory directory_{"rs422cli"};
   std::string path_;
 };
 

@@ -15,6 +15,7 @@
 #include "report/log_reading.hpp"
 #include "report/report_tool.hpp"
 #include "support/synthetic_log.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace rs422 {
 namespace {
@@ -87,15 +88,6 @@ TEST(LogTime, ReadsWhatTheLogWritesAndRefusesTheRest) {
 
 class LogFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ =
-        std::filesystem::temp_directory_path() /
-        ("rs422report-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   std::string file(const std::string& name, const std::string& text) {
     const std::string path = (directory_ / name).string();
     std::ofstream(path, std::ios::binary) << text;
@@ -121,7 +113,8 @@ class LogFiles : public ::testing::Test {
     return text;
   }
 
-  std::filesystem::path directory_;
+  const testing::TemporaryDirectory folder_{"rs422report-test"};
+  const std::filesystem::path& directory_ = folder_.path();
 };
 
 TEST_F(LogFiles, AGoodLogGivesItsRunWithoutAWord) {

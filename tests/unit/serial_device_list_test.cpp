@@ -2,10 +2,11 @@
 #include "platform/posix/serial_device_list.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <string>
+
+#include "support/temporary_directory.hpp"
 
 namespace rs422 {
 namespace {
@@ -18,14 +19,12 @@ namespace fs = std::filesystem;
 // UART, and ttys with no device.
 class FakeMachine : public ::testing::Test {
  protected:
-  fs::path root;
+  const testing::TemporaryDirectory folder{"rs422sysfs"};
+  const fs::path root = folder.path();
   fs::path sys;
   fs::path dev;
 
   void SetUp() override {
-    char pattern[] = "/tmp/rs422sysfs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     sys = root / "sys";
     dev = root / "dev";
     driver("usb-serial", "ftdi_sio");
@@ -55,7 +54,6 @@ class FakeMachine : public ::testing::Test {
     fs::create_symlink("../../ttyUSB0",
                        dev / "serial/by-id/usb-FTDI_FT232R_USB_UART_A10K-if00-port0");
   }
-  void TearDown() override { fs::remove_all(root); }
 
   void driver(const std::string& bus, const std::string& name) {
     fs::create_directories(sys / "bus" / bus / "drivers" / name);
@@ -107,9 +105,8 @@ TEST_F(FakeMachine, ListsTheDevicesWithTheirByIdNamesDriversAndHardware) {
 }
 
 TEST(UartTypes, AnUnknownTypeIsShownByItsNumberAndNoneOutOfRange) {
-  char pattern[] = "/tmp/rs422sysfs-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path root = pattern;
+  const testing::TemporaryDirectory folder("rs422sysfs");
+  const fs::path& root = folder.path();
   for (const auto& [name, type] : {std::pair{"ttyS4", "123"}, std::pair{"ttyS5", "x1"}}) {
     fs::create_directories(root / "sys/devices/platform" / name);
     fs::create_directories(root / "sys/class/tty" / name);
@@ -121,7 +118,6 @@ TEST(UartTypes, AnUnknownTypeIsShownByItsNumberAndNoneOutOfRange) {
   ASSERT_EQ(devices.size(), 2U);
   EXPECT_EQ(devices[0].hardware, "uart type 123");
   EXPECT_EQ(devices[1].hardware, "");
-  fs::remove_all(root);
 }
 
 TEST_F(FakeMachine, AMachineWithoutSysfsOrDevicesListsNothing) {

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/temporary_directory.hpp"
+
 namespace rs422 {
 namespace {
 
@@ -20,9 +22,8 @@ std::string fileText(const std::filesystem::path& path) {
 }
 
 TEST(WholeFile, TheOldFileStaysUntilTheNewOneIsWholeAndAPartIsNeverLeft) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("rs422whole-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".csv");
+  const testing::TemporaryDirectory directory("rs422whole");
+  const std::filesystem::path path = directory.path() / "run.csv";
   std::ofstream(path, std::ios::binary) << "the last run's rows";
   std::string error;
   {
@@ -42,7 +43,6 @@ TEST(WholeFile, TheOldFileStaysUntilTheNewOneIsWholeAndAPartIsNeverLeft) {
   EXPECT_EQ(fileText(path), "a,b\r\n1,2\r\n");
   EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
   EXPECT_TRUE(file->finish()) << "once only";
-  std::filesystem::remove(path);
 
   EXPECT_FALSE(WholeFile::create("/nonexistent/dir/out.csv", error));
   EXPECT_EQ(error.rfind("/nonexistent/dir/out.csv: ", 0), 0U) << error;
