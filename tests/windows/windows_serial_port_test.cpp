@@ -389,8 +389,17 @@ TEST_F(WindowsSerialPortTest, AnOpenThatFailsIsTheConditionOfItsCauseAndHoldsNot
     FakeComm comm;
     c.script(comm);
     WindowsSerialPort port(comm, [](int) { return std::string("\\\\.\\COM1"); });
-    expectFailure(
-        c.failure, [&] { port.openPort(kStartSettings); }, c.what);
+    try {
+      port.openPort(kStartSettings);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const PlatformFailure& failure) {
+      EXPECT_EQ(failure.failure(), c.failure) << c.what << ": " << failure.detail();
+      // The device and the system's reason travel apart, for the log's failure event.
+      EXPECT_EQ(failure.device(), "\\\\.\\COM1") << c.what;
+      EXPECT_FALSE(failure.reason().empty()) << c.what;
+      EXPECT_EQ(failure.reason().find("COM1"), std::string::npos)
+          << c.what << ": " << failure.reason();
+    }
     EXPECT_FALSE(port.isOpen()) << c.what;
     EXPECT_EQ(comm.closes, comm.openErrors.empty() ? 1 : 0) << c.what;
   }
