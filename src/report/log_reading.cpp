@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/user_files.hpp"
 #include "report/log_events.hpp"
 
 namespace rs422 {
@@ -32,7 +33,7 @@ bool blank(std::string_view line) {
 
 LogReading readLog(const std::string& path, ReportBuilder& builder) {
   LogReading reading;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(openFile(path, "rb"));
   if (!file) {
     reading.error = path + ": " + std::strerror(errno);
     return reading;

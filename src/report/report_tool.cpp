@@ -4,9 +4,10 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <system_error>
 
 #include "cli/usage_message.hpp"
+#include "platform/user_files.hpp"
 #include "project_version.hpp"
 #include "report/log_reading.hpp"
 #include "report/report_builder.hpp"
@@ -50,21 +51,21 @@ void defineOptions(CLI::App& app, ReportOptions& options) {
 
 // The page under a temporary name beside `path`, then renamed to it.
 std::optional<std::string> writeWhole(const std::string& path, const std::string& page) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return path + ": cannot be written";
-    file.write(page.data(), static_cast<std::streamsize>(page.size()));
-    file.close();
-    if (!file) {
-      std::remove(temporary.c_str());
-      return path + ": the report could not be written whole";
-    }
+  const std::optional<std::filesystem::path> target = filePath(path);
+  if (!target) return path + ": cannot be written";
+  const std::filesystem::path temporary = std::filesystem::path(*target) += ".part";
+  std::FILE* file = openFile(temporary, "wb");
+  if (file == nullptr) return path + ": cannot be written";
+  const bool written = std::fwrite(page.data(), 1, page.size(), file) == page.size();
+  const bool closed = std::fclose(file) == 0;
+  std::error_code ignored;
+  if (!written || !closed) {
+    std::filesystem::remove(temporary, ignored);
+    return path + ": the report could not be written whole";
   }
-  std::error_code trouble;
-  std::filesystem::rename(temporary, path, trouble);
+  const std::error_code trouble = replaceFile(temporary, *target);
   if (trouble) {
-    std::remove(temporary.c_str());
+    std::filesystem::remove(temporary, ignored);
     return path + ": " + trouble.message();
   }
   return std::nullopt;

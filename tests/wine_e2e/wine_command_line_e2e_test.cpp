@@ -268,12 +268,43 @@ TEST_F(WineCommandLine, FilesNamedInUtf8AreWrittenAndReadUnderTheirOwnNames) {
   const std::string rows = fileText(folder / csv);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << "a heading and 3 exchanges\n" << rows;
 
+  // rs422report.exe, beside the tool, reads the log and writes its page by such names too.
+  const std::string pageOfLog = "\xE6\x97\xA5\xE5\xBF\x97.html";  // 日志
+  const CommandResult reported = runCommand(
+      {"env", "WINEPREFIX=" + prefix_, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", wine_,
+       (std::filesystem::path(exe_).parent_path() / "rs422report.exe").string(), "-o",
+       "Z:" + (folder / pageOfLog).string(), "Z:" + (folder / log).string()},
+      kWineRunLimit);
+  EXPECT_EQ(reported.status, 0) << reported.output;
+  EXPECT_NE(fileText(folder / pageOfLog).find("<html"), std::string::npos);
+
   // Standard error to a file takes the bytes as they are: the name in UTF-8.
   const std::string missing = "Z:/nonexistent/" + log;
   const WineRun refused = runWine({"--batch", "--log", missing});
   EXPECT_EQ(refused.status, 2) << refused.err;
   EXPECT_NE(refused.err.find(missing + ": No such file or directory"), std::string::npos)
       << refused.err;
+}
+
+// On a console both programs show a name that they quote in its own letters.
+TEST_F(WineCommandLine, AConsoleShowsTheNamesInTheMessagesAsTheyAreSpelled) {
+  const std::string missing = "Z:/nonexistent/\xD0\xBD\xD0\xB5\xD1\x82-\xC3\xA9.jsonl";  // нет-é
+  const std::string report =
+      (std::filesystem::path(exe_).parent_path() / "rs422report.exe").string();
+  ASSERT_TRUE(tmux.start(wineInvocation({"--batch", "--log", missing}) +
+                         "; echo EXIT=$?; env WINEPREFIX=" + e2e::quoted(prefix_) +
+                         " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= " + e2e::quoted(wine_) +
+                         " " + e2e::quoted(report) + " -o Z:/nonexistent/x.html " +
+                         e2e::quoted(missing) + "; echo REPORT=$?; sleep 30"));
+  ASSERT_TRUE(tmux.waitForScreen([](const ScreenCapture& s) { return s.contains("REPORT="); },
+                                 "both programs ended"));
+  const ScreenCapture& screen = tmux.lastScreen();
+  EXPECT_TRUE(screen.contains("rs422test: --log " + missing + ": No such file or directory"))
+      << screen.dump();
+  EXPECT_TRUE(screen.contains("EXIT=2")) << screen.dump();
+  EXPECT_TRUE(screen.contains("rs422report: " + missing + ": No such file or directory"))
+      << screen.dump();
+  EXPECT_TRUE(screen.contains("REPORT=1")) << screen.dump();
 }
 
 // A batch run in the pane that has passed a few exchanges, with the simulator then paused
