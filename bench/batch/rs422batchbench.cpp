@@ -22,6 +22,7 @@
 #include "support/json_reader.hpp"
 #include "support/program.hpp"
 #include "support/simulator_process.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace rs422::bench {
 namespace {
@@ -115,15 +116,14 @@ void measureAgainstSimulator() {
     int count;
   } plans[] = {{1200, 10}, {2400, 14}, {4800, 20}, {9600, 40}};
   for (const auto& p : plans) {
-    const std::filesystem::path directory =
-        std::filesystem::temp_directory_path() / ("rs422batchbench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(directory);
     // Runs of one exchange beside it: the difference is the cost of the exchanges alone. A
     // start-up's processor time varies by milliseconds, so the median of three is taken.
     ChildRun run;
     std::vector<double> singleCpu;
     {
-      testing::SimulatorProcess sim(RS422SIM_PATH, directory, {"--baud", std::to_string(p.baud)});
+      const testing::TemporaryDirectory directory("rs422batchbench");
+      testing::SimulatorProcess sim(RS422SIM_PATH, directory.path(),
+                                    {"--baud", std::to_string(p.baud)});
       if (!sim.started()) {
         row(std::to_string(p.baud) + " baud", "no simulator");
         continue;
@@ -136,7 +136,6 @@ void measureAgainstSimulator() {
       for (int i = 0; i < 3; ++i) singleCpu.push_back(cpuSecondsOf(batch(1).usage));
       run = batch(p.count);
     }
-    std::filesystem::remove_all(directory);
     const std::string name = std::to_string(p.baud) + " baud";
     const double passes = figure(run.output, "passes");
     if (run.status != 0 || passes != p.count) {
@@ -199,12 +198,10 @@ void measureMemory() {
 // probe waits and settling times alone, and its goal where it has one (0: none).
 void measureScan(const std::string& name, const std::vector<std::string>& simFlags,
                  std::vector<std::string> scanArguments, double floorSeconds, double goalSeconds) {
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() / ("rs422batchbench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(directory);
   ChildRun run;
   {
-    testing::SimulatorProcess sim(RS422SIM_PATH, directory, simFlags);
+    const testing::TemporaryDirectory directory("rs422batchbench");
+    testing::SimulatorProcess sim(RS422SIM_PATH, directory.path(), simFlags);
     if (!sim.started()) {
       row(name, "no simulator");
       return;
@@ -214,7 +211,6 @@ void measureScan(const std::string& name, const std::vector<std::string>& simFla
     argv.push_back(sim.link().string());
     run = runProgram(argv);
   }
-  std::filesystem::remove_all(directory);
   if (run.status != 0) {
     row(name, "failed", "status " + std::to_string(run.status));
     return;

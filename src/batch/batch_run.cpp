@@ -3,6 +3,7 @@
 
 #include "link/exchange_event.hpp"
 #include "link/on_line.hpp"
+#include "link/unattended_handler.hpp"
 #include "platform/termination.hpp"
 #include "session/failure_words.hpp"
 #include "session/session_messages.hpp"
@@ -11,35 +12,12 @@ namespace rs422 {
 
 namespace {
 
-// Thrown by the handler: the attempt in flight is lost, the run goes on.
-struct AttemptLost {
-  PlatformFailure failure;
-};
-// Thrown by the handler: the run ends.
-struct LinkLost {
-  PlatformFailure failure;
-};
-
-// A device I/O error is counted and the read performed again, as on the form; an overflow
-// loses the attempt in flight, which counts as a failure, and the run goes on; any other
-// failure ends the run.
-class BatchExchangeHandler final : public ExchangeHandler {
+// The handler of an unattended run, whose overflow loses the attempt in flight (a failure),
+// and which logs late bytes with the attempt they followed.
+class BatchExchangeHandler final : public UnattendedHandler {
  public:
   BatchExchangeHandler(EventRecorder& recorder, ExchangeTally& tally)
-      : recorder_(recorder), tally_(tally) {}
-
-  void failed(const PlatformFailure& failure) override {
-    FailureEvent event = failureEvent(failure);
-    event.linkClosed =
-        failure.failure() != Failure::deviceIoError && failure.failure() != Failure::bufferOverflow;
-    recorder_.failureHandled(event);
-    if (failure.failure() == Failure::deviceIoError) {
-      ++tally_.ioErrors;
-      return;
-    }
-    if (failure.failure() == Failure::bufferOverflow) throw AttemptLost{failure};
-    throw LinkLost{failure};
-  }
+      : UnattendedHandler(recorder, tally.ioErrors), tally_(tally) {}
 
   // Late bytes: counted, and logged with the attempt they followed.
   void lateBytes(const LateBytes& late) override {
@@ -50,13 +28,12 @@ class BatchExchangeHandler final : public ExchangeHandler {
     event.bytes = late.bytes;
     event.beforeSend = late.beforeSend;
     event.firstByteSeconds = late.firstByteSeconds;
-    recorder_.lateReplied(event);
+    recorder().lateReplied(event);
   }
   // The attempt whose exchange runs next (0: the initialization message).
   void beginAttempt(std::int64_t attempt) { attempt_ = attempt; }
 
  private:
-  EventRecorder& recorder_;
   ExchangeTally& tally_;
   std::int64_t attempt_ = 0;
 };
@@ -135,7 +112,7 @@ void runAttempts(const BatchLink& link, BatchExchangeHandler& handler, ExchangeR
         ending.lastFailedReply = event.received;
         ending.lastFailedAttempt = tally.attempts;
       }
-    } catch (const AttemptLost&) {
+    } catch (const ExchangeLost&) {
       event = lostExchange(request.message, number);
       event.portSettings = restore.portSettings;
       tally.countLost();
@@ -190,7 +167,7 @@ bool goOnLineTrying(const BatchLink& link, ExchangeHandler& handler, const Sessi
       event = goOnLine(link.port, link.clock, handler, portSettings, s.initMessage,
                        settlingSeconds(s.baudText), hooks.stopSignal)
                   .event;
-    } catch (const AttemptLost& overflow) {
+    } catch (const ExchangeLost& overflow) {
       lost = overflow.failure;
       // The answer went with the bytes that an overflow lost.
       link.port.closePort();

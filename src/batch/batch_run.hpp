@@ -4,9 +4,10 @@
 // link. What it finds goes
 // to the tally and the exchange log; showing it is the caller's.
 //
-// Its handler of platform failures counts a device I/O error and performs the read again, as
-// on the form; an overflow loses the attempt in flight, which counts as a failure, and the
-// run goes on; any other failure ends the run. An overflow while going on-line is a failed
+// Its handler of platform failures is the unattended one (link/unattended_handler.hpp): a
+// device I/O error is counted and the read performed again, as on the form; an overflow
+// loses the attempt in flight, which counts as a failure, and the run goes on; any other
+// failure ends the run. An overflow while going on-line is a failed
 // try. With a reconnect time, a failure that closes the port loses the attempt in flight too,
 // and the run waits that long for the device to come back (batch/batch_reconnect.hpp), then
 // goes on to its count.

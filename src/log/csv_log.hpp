@@ -36,11 +36,14 @@ class CsvLog final : public EventRecorder {
   CsvLog(TextWriter write, LocalTimeSource now);
 
   void writeHeader();
-  void linkChanged(const LinkEvent&) override {}
   void exchanged(const ExchangeEvent& event) override;
+  // A row is an exchange; no other event makes one.
+  void linkChanged(const LinkEvent&) override {}
   void failureHandled(const FailureEvent&) override {}
   void repeatEnded(const RepeatEndEvent&) override {}
-  void lateReplied(const LateEvent&) override {}  // a row is an exchange
+  void lateReplied(const LateEvent&) override {}
+  void probed(const ProbeEvent&) override {}
+  void outageEnded(const OutageEvent&) override {}
   std::string takeNotice() override;
 
  private:

@@ -188,8 +188,9 @@ std::optional<std::string> LogEvents::event(std::string_view kind, const LocalTi
         signalNumber ? std::optional<int>(static_cast<int>(*signalNumber)) : std::nullopt);
     return std::nullopt;
   }
-  // A scan's probe belongs to no run.
-  if (kind != "probe") ++unknown_;
+  // A scan's probe belongs to no run; an outage shows already from its failure and the going
+  // on-line that ends it.
+  if (kind != "probe" && kind != "outage") ++unknown_;
   return std::nullopt;
 }
 

@@ -29,6 +29,10 @@ class ReportRecorder final : public EventRecorder {
   void failureHandled(const FailureEvent& event) override;
   void repeatEnded(const RepeatEndEvent& event) override;
   void lateReplied(const LateEvent& event) override;
+  // A probe belongs to no run; an outage shows already from its failure and the going
+  // on-line that ends it, as when the report reads the log.
+  void probed(const ProbeEvent&) override {}
+  void outageEnded(const OutageEvent&) override {}
   std::string takeNotice() override { return {}; }
 
  private:

@@ -3,46 +3,14 @@
 
 #include "link/exchange.hpp"
 #include "link/on_line.hpp"
+#include "link/unattended_handler.hpp"
 #include "protocol/init_answer.hpp"
 #include "scan/address_list.hpp"
-#include "session/failure_words.hpp"
 #include "session/session_messages.hpp"
 
 namespace rs422 {
 
 namespace {
-
-// Thrown by the handler: an overflow took the probe's answer; the scan goes on.
-struct ProbeLost {};
-// Thrown by the handler: the scan ends.
-struct LinkLost {
-  PlatformFailure failure;
-};
-
-// A device I/O error is counted and the read performed again, as on the form; an overflow
-// loses the probe in flight, which then shows as noise; any other failure ends the scan.
-class ScanExchangeHandler final : public ExchangeHandler {
- public:
-  ScanExchangeHandler(EventRecorder& recorder, ScanOutcome& outcome)
-      : recorder_(recorder), outcome_(outcome) {}
-
-  void failed(const PlatformFailure& failure) override {
-    FailureEvent event = failureEvent(failure);
-    event.linkClosed =
-        failure.failure() != Failure::deviceIoError && failure.failure() != Failure::bufferOverflow;
-    recorder_.failureHandled(event);
-    if (failure.failure() == Failure::deviceIoError) {
-      ++outcome_.ioErrors;
-      return;
-    }
-    if (failure.failure() == Failure::bufferOverflow) throw ProbeLost{};
-    throw LinkLost{failure};
-  }
-
- private:
-  EventRecorder& recorder_;
-  ScanOutcome& outcome_;
-};
 
 void takeNotice(EventRecorder& recorder, const ScanHooks& hooks) {
   const std::string notice = recorder.takeNotice();
@@ -88,7 +56,7 @@ Probe probeAddress(SerialPort& port, Clock& clock, ExchangeHandler& handler, Ses
     if (outcome.replied) {
       probe.finding = outcome.verdict == Verdict::pass ? ProbeFinding::answer : ProbeFinding::noise;
     }
-  } catch (const ProbeLost&) {
+  } catch (const ExchangeLost&) {
     probe.finding = ProbeFinding::noise;
   }
   return probe;
@@ -108,9 +76,9 @@ ProbeEvent probeEvent(const Probe& probe) {
 }
 
 // The probes of one link setting; false when the scan is to end.
-bool probeLink(SerialPort& port, Clock& clock, ScanExchangeHandler& handler,
-               EventRecorder& recorder, const ScanPlan& plan, const LinkSetting& link,
-               const ScanHooks& hooks, ScanOutcome& outcome, double start) {
+bool probeLink(SerialPort& port, Clock& clock, UnattendedHandler& handler, EventRecorder& recorder,
+               const ScanPlan& plan, const LinkSetting& link, const ScanHooks& hooks,
+               ScanOutcome& outcome, double start) {
   SessionState s = sessionAt(plan.start, link);
   guarded(handler, [&] { port.openPort(portSettingsText(s)); });
   for (const int address : plan.addresses) {
@@ -144,7 +112,8 @@ std::uint64_t plannedProbes(const ScanPlan& plan) {
 ScanOutcome runScan(SerialPort& port, Clock& clock, EventRecorder& recorder, const ScanPlan& plan,
                     const ScanHooks& hooks) {
   ScanOutcome outcome;
-  ScanExchangeHandler handler(recorder, outcome);
+  // An overflow loses the probe in flight, which then shows as noise.
+  UnattendedHandler handler(recorder, outcome.ioErrors);
   const double start = clock.monotonicSeconds();
   try {
     for (const LinkSetting& link : plan.links) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the run tells its exchange log, as it happens. The core reports each event through
 // the Context's recorder and never formats a record itself; NullRecorder keeps nothing.
+// Every event is pure, with no default: a recorder that does not say what it does with an
+// event does not build, so an event added here cannot be lost in silence.
 //
 //   linkChanged     - going on-line (answered or not) and going off-line by the key
 //   exchanged       - one exchange of a single or a repeated test or of a batch run, with
@@ -114,10 +116,8 @@ class EventRecorder {
   virtual void failureHandled(const FailureEvent& event) = 0;
   virtual void repeatEnded(const RepeatEndEvent& event) = 0;
   virtual void lateReplied(const LateEvent& event) = 0;
-  // Only a scan probes; a recorder of the form's or a batch run's events may ignore it.
-  virtual void probed(const ProbeEvent&) {}
-  // Only a batch run with a reconnect time has outages.
-  virtual void outageEnded(const OutageEvent&) {}
+  virtual void probed(const ProbeEvent& event) = 0;        // only a scan probes
+  virtual void outageEnded(const OutageEvent& event) = 0;  // only a batch run with --reconnect
   virtual std::string takeNotice() = 0;
 };
 
@@ -128,6 +128,8 @@ class NullRecorder final : public EventRecorder {
   void failureHandled(const FailureEvent&) override {}
   void repeatEnded(const RepeatEndEvent&) override {}
   void lateReplied(const LateEvent&) override {}
+  void probed(const ProbeEvent&) override {}
+  void outageEnded(const OutageEvent&) override {}
   std::string takeNotice() override { return {}; }
 };
 

@@ -16,15 +16,26 @@ class RecorderFanOut final : public EventRecorder {
   void add(EventRecorder& recorder) { recorders_.push_back(&recorder); }
   bool empty() const { return recorders_.empty(); }
 
-  void linkChanged(const LinkEvent& event) override;
-  void exchanged(const ExchangeEvent& event) override;
-  void failureHandled(const FailureEvent& event) override;
-  void repeatEnded(const RepeatEndEvent& event) override;
-  void lateReplied(const LateEvent& event) override;
-  void outageEnded(const OutageEvent& event) override;
-  std::string takeNotice() override;
+  void linkChanged(const LinkEvent& e) override { toEach(&EventRecorder::linkChanged, e); }
+  void exchanged(const ExchangeEvent& e) override { toEach(&EventRecorder::exchanged, e); }
+  void failureHandled(const FailureEvent& e) override { toEach(&EventRecorder::failureHandled, e); }
+  void repeatEnded(const RepeatEndEvent& e) override { toEach(&EventRecorder::repeatEnded, e); }
+  void lateReplied(const LateEvent& e) override { toEach(&EventRecorder::lateReplied, e); }
+  void probed(const ProbeEvent& e) override { toEach(&EventRecorder::probed, e); }
+  void outageEnded(const OutageEvent& e) override { toEach(&EventRecorder::outageEnded, e); }
+  std::string takeNotice() override {
+    for (EventRecorder* r : recorders_) {
+      if (std::string notice = r->takeNotice(); !notice.empty()) return notice;
+    }
+    return {};
+  }
 
  private:
+  template <typename Event>
+  void toEach(void (EventRecorder::*event)(const Event&), const Event& e) {
+    for (EventRecorder* r : recorders_) (r->*event)(e);
+  }
+
   std::vector<EventRecorder*> recorders_;
 };
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "log/json_lines_log.hpp"
 #include "support/batch_program.hpp"
 #include "support/json_reader.hpp"
+#include "support/memory_log.hpp"
 #include "support/program.hpp"
 
 namespace rs422 {
@@ -19,28 +19,16 @@ using testing::JsonValue;
 
 constexpr const char* kGoodReply = ":01WH7K2T";
 
-JsonValue parsed(const std::string& text) {
-  std::string error;
-  std::optional<JsonValue> value = testing::parseJson(text, &error);
-  EXPECT_TRUE(value) << error << "\n" << text;
-  return value.value_or(JsonValue{});
-}
-
 // The device goes at the third command: reads fail, then its path opens to nothing for
 // `absentFor` seconds and to "Permission denied" for half a second more (udev not done with
-// the new node), then it opens again. The log's lines go to `log`.
+// the new node), then it opens again. The run's records go to `log`.
 struct VanishingDevice {
   BatchProgram b;
-  std::vector<std::string> log;
-  JsonLinesLog recorder{[this](std::string_view line) -> std::optional<std::string> {
-                          log.emplace_back(line);
-                          return std::nullopt;
-                        },
-                        [] { return LocalTime{}; }};
+  testing::MemoryLog log;
   double goneAt = -1;
 
   explicit VanishingDevice(double absentFor) {
-    b.recorder.target = &recorder;
+    b.recorder.add(log.log);
     b.port.failureDevice = "/dev/ttyUSB0";
     b.port.failureReason = "device gone";
     int commands = 0;
@@ -60,14 +48,6 @@ struct VanishingDevice {
       return std::nullopt;
     };
   }
-  std::vector<JsonValue> logLines(std::string_view event) const {
-    std::vector<JsonValue> found;
-    for (const std::string& line : log) {
-      JsonValue record = parsed(line);
-      if (record["event"].text == event) found.push_back(record);
-    }
-    return found;
-  }
 };
 
 TEST(BatchReconnect, ARunOutlastsAnOutageAndCompletesItsCountWithTheOutageInEveryReport) {
@@ -77,7 +57,7 @@ TEST(BatchReconnect, ARunOutlastsAnOutageAndCompletesItsCountWithTheOutageInEver
             1)
       << "the attempt in flight failed: below 100 %\n"
       << d.b.err << d.b.out;
-  const JsonValue s = parsed(d.b.out);
+  const JsonValue s = d.b.summary();
   EXPECT_EQ(s["outcome"].text, "completed");
   EXPECT_EQ(s["attempts"].number, 10);
   EXPECT_EQ(s["passes"].number, 9);
@@ -99,16 +79,16 @@ TEST(BatchReconnect, ARunOutlastsAnOutageAndCompletesItsCountWithTheOutageInEver
   EXPECT_NE(d.b.report.find("name=\"outages\" value=\"1\""), std::string::npos) << d.b.report;
   EXPECT_NE(d.b.report.find("name=\"outage_1\" value=\"at attempt 3, "), std::string::npos)
       << d.b.report;
-  const std::vector<JsonValue> logged = d.logLines("outage");
+  const std::vector<JsonValue> logged = d.log.records("outage");
   ASSERT_EQ(logged.size(), 1U);
   EXPECT_EQ(logged[0]["attempt"].number, 3);
   EXPECT_TRUE(logged[0]["recovered"].boolean);
   EXPECT_EQ(logged[0]["failure"]["number"].number, 25);
   // Going on-line twice: at the start and after the outage; the log's tries in between are
   // quiet.
-  EXPECT_EQ(d.logLines("on-line").size(), 2U);
-  EXPECT_EQ(d.logLines("failure").size(), 1U);
-  EXPECT_EQ(d.logLines("exchange").size(), 10U);
+  EXPECT_EQ(d.log.records("on-line").size(), 2U);
+  EXPECT_EQ(d.log.records("failure").size(), 1U);
+  EXPECT_EQ(d.log.records("exchange").size(), 10U);
 }
 
 TEST(BatchReconnect, ADeviceThatDoesNotComeBackInTimeEndsTheRunWithStatusThreeAndItsOutage) {
@@ -123,7 +103,7 @@ TEST(BatchReconnect, ADeviceThatDoesNotComeBackInTimeEndsTheRunWithStatusThreeAn
   EXPECT_NE(d.b.out.find("Device fault (25): /dev/ttyUSB0: device gone; not back after 2.0"),
             std::string::npos)
       << d.b.out;
-  const std::vector<JsonValue> logged = d.logLines("outage");
+  const std::vector<JsonValue> logged = d.log.records("outage");
   ASSERT_EQ(logged.size(), 1U);
   EXPECT_FALSE(logged[0]["recovered"].boolean);
 }
@@ -132,8 +112,8 @@ TEST(BatchReconnect, WithoutReconnectTheRunEndsAtTheFailureAndOtherFailuresAreNo
   {
     VanishingDevice d(1.0);
     EXPECT_EQ(d.b.run({"--count", "10", "--expect", "7K2T", "--json", "/dev/ttyUSB0"}), 3);
-    EXPECT_FALSE(parsed(d.b.out).has("outages"));
-    EXPECT_EQ(parsed(d.b.out)["attempts"].number, 2);
+    EXPECT_FALSE(d.b.summary().has("outages"));
+    EXPECT_EQ(d.b.summary()["attempts"].number, 2);
   }
   {
     // Data set ready gone is no device gone: the run ends at once, reconnect or not.
@@ -144,7 +124,7 @@ TEST(BatchReconnect, WithoutReconnectTheRunEndsAtTheFailureAndOtherFailuresAreNo
       return std::vector<Arrival>{{0.02, kGoodReply}};
     });
     EXPECT_EQ(b.run({"--count", "10", "--expect", "7K2T", "--reconnect", "5", "--json"}), 3);
-    EXPECT_FALSE(parsed(b.out).has("outages")) << b.out;
+    EXPECT_FALSE(b.summary().has("outages")) << b.out;
   }
 }
 
@@ -163,7 +143,7 @@ TEST(BatchReconnect, TheTimeIsCheckedOnTheCommandLineAndInTheConfigFile) {
   }
   VanishingDevice d(1.0);
   EXPECT_EQ(d.b.run({"--count", "5", "--expect", "7K2T", "--config", config, "--json"}), 1);
-  EXPECT_EQ(parsed(d.b.out)["outages"].items.size(), 1U) << d.b.out;
+  EXPECT_EQ(d.b.summary()["outages"].items.size(), 1U) << d.b.out;
   std::remove(config.c_str());
 }
 

@@ -6,7 +6,9 @@
 
 #include "log/json_lines_log.hpp"
 #include "support/batch_program.hpp"
+#include "support/ignoring_recorder.hpp"
 #include "support/json_reader.hpp"
+#include "support/memory_log.hpp"
 #include "support/program.hpp"
 
 namespace rs422 {
@@ -18,14 +20,6 @@ using testing::Controller;
 using testing::JsonValue;
 
 constexpr const char* kGoodReply = ":01WH7K2T";
-
-// The summary that --json printed.
-JsonValue summaryOf(const BatchProgram& b) {
-  std::string error;
-  std::optional<JsonValue> value = testing::parseJson(b.out, &error);
-  EXPECT_TRUE(value) << error << "\n" << b.out;
-  return value.value_or(JsonValue{});
-}
 
 double figure(const JsonValue& summary, std::string_view key) {
   EXPECT_TRUE(summary.has(key)) << key;
@@ -51,16 +45,12 @@ std::string repeated(std::string_view text, int times) {
 }
 
 // Every exchange the run reported, as the log would record it.
-class ExchangeList final : public EventRecorder {
+class ExchangeList final : public testing::IgnoringRecorder {
  public:
   std::vector<ExchangeEvent> exchanges;
   std::vector<FailureEvent> failures;
-  void linkChanged(const LinkEvent&) override {}
   void exchanged(const ExchangeEvent& event) override { exchanges.push_back(event); }
   void failureHandled(const FailureEvent& event) override { failures.push_back(event); }
-  void repeatEnded(const RepeatEndEvent&) override {}
-  void lateReplied(const LateEvent&) override {}
-  std::string takeNotice() override { return {}; }
 };
 
 TEST(BatchRun, ThirtyThousandExchangesCountEveryVerdictAndErrorCodeExactly) {
@@ -90,7 +80,7 @@ TEST(BatchRun, ThirtyThousandExchangesCountEveryVerdictAndErrorCodeExactly) {
       ++passes;
     }
   }
-  const JsonValue s = summaryOf(b);
+  const JsonValue s = b.summary();
   EXPECT_EQ(s["outcome"].text, "completed");
   EXPECT_EQ(figure(s, "attempts"), 30000);
   EXPECT_EQ(figure(s, "passes"), passes);
@@ -111,16 +101,12 @@ TEST(BatchRun, ThirtyThousandExchangesCountEveryVerdictAndErrorCodeExactly) {
 }
 
 // The exchanges and the late bytes a run reports.
-class LateList final : public EventRecorder {
+class LateList final : public testing::IgnoringRecorder {
  public:
   std::vector<ExchangeEvent> exchanges;
   std::vector<LateEvent> late;
-  void linkChanged(const LinkEvent&) override {}
   void exchanged(const ExchangeEvent& event) override { exchanges.push_back(event); }
-  void failureHandled(const FailureEvent&) override {}
-  void repeatEnded(const RepeatEndEvent&) override {}
   void lateReplied(const LateEvent& event) override { late.push_back(event); }
-  std::string takeNotice() override { return {}; }
 };
 
 TEST(BatchRun, ALateReplyIsDiscardedCountedAndLoggedAndNeverAPassOfALaterExchange) {
@@ -132,7 +118,7 @@ TEST(BatchRun, ALateReplyIsDiscardedCountedAndLoggedAndNeverAPassOfALaterExchang
     return std::vector<Arrival>{{0.05, kGoodReply}};
   });
   LateList list;
-  b.recorder.target = &list;
+  b.recorder.add(list);
   EXPECT_EQ(b.run({"--count", "5", "--expect", "7K2T", "--json"}), 1);
   ASSERT_EQ(list.exchanges.size(), 5U);
   const Verdict verdicts[] = {Verdict::noReply, Verdict::pass, Verdict::noReply, Verdict::pass,
@@ -151,7 +137,7 @@ TEST(BatchRun, ALateReplyIsDiscardedCountedAndLoggedAndNeverAPassOfALaterExchang
     EXPECT_NEAR(list.late[i].firstByteSeconds, 2.3, 0.01);
     EXPECT_EQ(list.late[i].bytes, kGoodReply);
   }
-  const JsonValue s = summaryOf(b);
+  const JsonValue s = b.summary();
   EXPECT_EQ(figure(s, "passes"), 3);
   EXPECT_EQ(figure(s, "no_replies"), 2);
   EXPECT_EQ(figure(s, "late_replies"), 2);
@@ -162,7 +148,7 @@ TEST(BatchRun, TheLateGraceIsTheOnesGivenAndZeroListensNotAtAll) {
     BatchProgram b;
     b.port.controller = testing::answeringInit(testing::answering(kGoodReply, 3.3));
     LateList list;
-    b.recorder.target = &list;
+    b.recorder.add(list);
     b.run({"--count", "1", "--late-grace", grace, "--json"});
     EXPECT_EQ(list.late.size(), static_cast<std::size_t>(late)) << grace;
   }
@@ -173,7 +159,7 @@ TEST(BatchRun, ASilentControllerGivesNoRepliesAndExitOne) {
   b.port.controller = testing::answeringInit(testing::silent());
   const double start = b.clock.now();
   EXPECT_EQ(b.run({"--count", "5", "--json"}), 1);
-  const JsonValue s = summaryOf(b);
+  const JsonValue s = b.summary();
   EXPECT_EQ(figure(s, "no_replies"), 5);
   EXPECT_EQ(figure(s, "passes"), 0);
   EXPECT_EQ(s["pass_rate"].number, 0.0);
@@ -282,7 +268,7 @@ TEST(BatchRun, ALinkThatFailsEndsTheRunWithExitThreeAndSaysWhichDeviceAndWhy) {
     c.script(b);
     EXPECT_EQ(b.run({"--count", "10", "--expect", "7K2T", "--json", "/dev/ttyUSB0"}), 3) << c.what;
     EXPECT_EQ(b.err, c.errLine) << c.what;
-    const JsonValue s = summaryOf(b);
+    const JsonValue s = b.summary();
     EXPECT_EQ(s["outcome"].text, c.outcome) << c.what;
     EXPECT_EQ(figure(s, "attempts"), c.attempts) << c.what;
     EXPECT_EQ(figure(s, "status"), 3) << c.what;
@@ -300,9 +286,9 @@ TEST(BatchRun, AnIoErrorIsCountedAndReadAgainAndAnOverflowLosesOnlyTheAttemptInF
     return std::vector<Arrival>{{0.02, kGoodReply}};
   });
   ExchangeList list;
-  b.recorder.target = &list;
+  b.recorder.add(list);
   EXPECT_EQ(b.run({"--count", "5", "--expect", "7K2T", "--json"}), 1);
-  const JsonValue s = summaryOf(b);
+  const JsonValue s = b.summary();
   EXPECT_EQ(s["outcome"].text, "completed");
   EXPECT_EQ(figure(s, "attempts"), 5);
   EXPECT_EQ(figure(s, "io_errors"), 2);
@@ -328,7 +314,7 @@ TEST(BatchRun, ASignalEndsTheRunAfterTheExchangeInFlightWithItsSummary) {
   b.stopSignal = [&signal] { return signal; };
   EXPECT_EQ(b.run({"--count", "100", "--expect", "7K2T", "--json"}), 143);
   EXPECT_EQ(b.err, "rs422test: stopped by signal 15 after 3 of 100 attempts\n");
-  const JsonValue s = summaryOf(b);
+  const JsonValue s = b.summary();
   EXPECT_EQ(s["outcome"].text, "stopped");
   EXPECT_EQ(figure(s, "signal"), 15);
   EXPECT_EQ(figure(s, "attempts"), 3);
@@ -477,7 +463,7 @@ TEST(BatchRun, EverySummaryCarriesTheStartTimeWithItsOffset) {
       if (json) arguments.emplace_back("--json");
       EXPECT_EQ(b.run(arguments), 0);
       if (json) {
-        EXPECT_EQ(summaryOf(b)["started"].text, c.iso);
+        EXPECT_EQ(b.summary()["started"].text, c.iso);
       } else {
         EXPECT_NE(b.out.find("\nStarted:           " + std::string(c.iso) + "\n"),
                   std::string::npos)
@@ -491,29 +477,21 @@ TEST(BatchRun, EverySummaryCarriesTheStartTimeWithItsOffset) {
 
 TEST(BatchRun, TheLogHasTheRunsExchangesFailuresAndItsEnd) {
   BatchProgram b;
-  std::vector<std::string> lines;
-  JsonLinesLog log(
-      [&lines](std::string_view line) -> std::optional<std::string> {
-        lines.emplace_back(line);
-        return std::nullopt;
-      },
-      [] { return LocalTime{}; });
-  b.recorder.target = &log;
+  testing::MemoryLog log;
+  b.recorder.add(log.log);
   b.port.controller = testing::answeringInit([&b](const std::string&) {
     b.port.pendingIoErrors = 1;
     return std::vector<Arrival>{{0.02, kGoodReply}};
   });
   EXPECT_EQ(b.run({"--count", "2", "--expect", "7K2T"}), 0);
   std::vector<std::string> events;
-  for (const std::string& line : lines) {
-    const std::optional<JsonValue> record = testing::parseJson(line);
-    ASSERT_TRUE(record) << line;
-    events.push_back((*record)["event"].text);
+  for (const JsonValue& record : log.records()) {
+    events.push_back(record["event"].text);
     if (events.back() == "exchange") {
-      EXPECT_EQ((*record)["test"].text, "batch");
+      EXPECT_EQ(record["test"].text, "batch");
     }
     if (events.back() == "repeat-end") {
-      EXPECT_EQ((*record)["passes"].number, 2);
+      EXPECT_EQ(record["passes"].number, 2);
     }
   }
   EXPECT_EQ(events, (std::vector<std::string>{"on-line", "failure", "exchange", "failure",
@@ -563,7 +541,7 @@ TEST(BatchRun, ARecordThatStopsTurnsAPassIntoOneButNotASignalNorALinkFailure) {
     BatchProgram b;
     b.port.controller = testing::answeringInit(testing::answering(kGoodReply, 0.02));
     FailingLog log(c.logFailsFrom);
-    if (c.logFailsFrom > 0) b.recorder.target = &log.log;
+    if (c.logFailsFrom > 0) b.recorder.add(log.log);
     if (c.outFails) b.outTrouble = "Broken pipe";
     if (c.script) c.script(b);
     EXPECT_EQ(b.run({"--count", "5", "--expect", "7K2T", "/dev/ttyUSB0"}), c.status) << c.what;
@@ -607,7 +585,7 @@ TEST(BatchRun, AFailureHasTheFormsWordsAndAUtf8DeviceStaysUtf8InTheJson) {
                        "\"device\":\"/dev/d\xC3\xA9\""),
             std::string::npos)
       << b.out;
-  const JsonValue s = summaryOf(b);
+  const JsonValue s = b.summary();
   EXPECT_EQ(s["expected_reply"]["text"].text, ":01WH") << "the reply that would have been sent";
 }
 

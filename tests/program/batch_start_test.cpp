@@ -7,6 +7,7 @@
 
 #include "app/command_line.hpp"
 #include "support/batch_program.hpp"
+#include "support/ignoring_recorder.hpp"
 #include "support/json_reader.hpp"
 #include "support/program.hpp"
 
@@ -23,24 +24,13 @@ bool isInitialization(const std::string& message) {
   return message.starts_with("^D") || message.starts_with("*");
 }
 
-JsonValue summaryOf(const std::string& out) {
-  std::string error;
-  std::optional<JsonValue> value = testing::parseJson(out, &error);
-  EXPECT_TRUE(value) << error << "\n" << out;
-  return value.value_or(JsonValue{});
-}
-
 // Every try of going on-line, as the log records it.
-class LinkEvents final : public EventRecorder {
+class LinkEvents final : public testing::IgnoringRecorder {
  public:
   std::vector<LinkEvent> links;
   std::vector<FailureEvent> failures;
   void linkChanged(const LinkEvent& event) override { links.push_back(event); }
-  void exchanged(const ExchangeEvent&) override {}
   void failureHandled(const FailureEvent& event) override { failures.push_back(event); }
-  void repeatEnded(const RepeatEndEvent&) override {}
-  void lateReplied(const LateEvent&) override {}
-  std::string takeNotice() override { return {}; }
 };
 
 // A controller whose first answer to the initialization is `first` (nothing when empty);
@@ -78,7 +68,7 @@ TEST(BatchStart, AFirstInitializationAnswerLostGoesOnLineAtTheSecondTry) {
   for (const auto& c : cases) {
     BatchProgram b;
     LinkEvents log;
-    b.recorder.target = &log;
+    b.recorder.add(log);
     b.port.controller = losingTheFirstAnswer(c.first);
     EXPECT_EQ(b.run({"--expect", "7K2T"}), 0) << c.what << "\n" << b.out << b.err;
     EXPECT_NE(b.out.find(c.onLine), std::string::npos) << c.what << "\n" << b.out;
@@ -112,7 +102,7 @@ TEST(BatchStart, TheTriesAreCountedAndOneIsTheFormsWay) {
     std::vector<std::string> arguments{"--expect", "7K2T", "--json"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     EXPECT_EQ(b.run(arguments), c.status) << c.tries;
-    const JsonValue s = summaryOf(b.out);
+    const JsonValue s = b.summary();
     EXPECT_EQ(s["outcome"].text, c.outcome) << c.tries;
     EXPECT_EQ(s["on_line_tries"].number, c.tries);
     EXPECT_EQ(b.port.openedWith.size(), static_cast<std::size_t>(c.tries));
@@ -138,10 +128,10 @@ TEST(BatchStart, ASignalWhileGoingOnLineEndsTheWaitForTheAnswerAtOnce) {
   b.port.onSignal = [&signal] { signal = 15; };
   b.stopSignal = [&signal] { return signal; };
   LinkEvents links;
-  b.recorder.target = &links;
+  b.recorder.add(links);
   EXPECT_EQ(b.run({"--expect", "7K2T", "--json"}), 143);
   EXPECT_NEAR(b.clock.now() - start, 0.3, 0.01);
-  const JsonValue s = summaryOf(b.out);
+  const JsonValue s = b.summary();
   EXPECT_EQ(s["outcome"].text, "stopped");
   EXPECT_EQ(s["signal"].number, 15);
   EXPECT_EQ(s["on_line_tries"].number, 1);
@@ -187,14 +177,14 @@ TEST(BatchStart, TheSummaryShowsTheLastReplyThatFailed) {
     }
   });
   EXPECT_EQ(b.run({"--count", "6", "--expect", "7K2T", "--json"}), 1);
-  const JsonValue s = summaryOf(b.out);
+  const JsonValue s = b.summary();
   EXPECT_EQ(s["last_failed_reply"]["text"].text, "?0105");
   EXPECT_EQ(s["last_failed_attempt"].number, 4);
 
   BatchProgram passing;
   passing.port.controller = testing::answeringInit(testing::answering(kGoodReply, 0.02));
   EXPECT_EQ(passing.run({"--count", "3", "--expect", "7K2T", "--json"}), 0);
-  EXPECT_EQ(summaryOf(passing.out)["last_failed_reply"].kind, JsonValue::Kind::null);
+  EXPECT_EQ(passing.summary()["last_failed_reply"].kind, JsonValue::Kind::null);
 }
 
 TEST(BatchStart, InitTriesIsAWholeNumberOfABatchRun) {

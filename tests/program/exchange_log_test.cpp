@@ -32,7 +32,7 @@ struct LoggedProgram {
                    [] { return LocalTime{2026, 12, 22, 10, 0, 0, 0, 0}; }};
 
   LoggedProgram() {
-    p.recorder.target = &log;
+    p.recorder.add(log);
     log.started("1.0.0", p.session, {"/dev/ttyUSB0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"});
   }
 

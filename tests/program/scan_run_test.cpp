@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "log/json_lines_log.hpp"
 #include "protocol/block_check.hpp"
 #include "scan/link_order.hpp"
 #include "support/json_reader.hpp"
+#include "support/memory_log.hpp"
 #include "support/scan_program.hpp"
 
 namespace rs422 {
@@ -39,13 +39,6 @@ testing::Controller controllerAt(ScanProgram& p, std::string address, std::strin
     }
     return std::vector<Arrival>{{0.012, withCheck(address + "\x06")}};
   };
-}
-
-JsonValue summaryOf(const ScanProgram& p) {
-  std::string error;
-  std::optional<JsonValue> value = testing::parseJson(p.out, &error);
-  EXPECT_TRUE(value) << error << "\n" << p.out;
-  return value.value_or(JsonValue{});
 }
 
 // Link settings outside, addresses inside; the port opens once a setting, and each probe
@@ -142,7 +135,7 @@ TEST(Scan, TheTableListsEveryAnswerMarksTheOneToUseAndShowsTheNoise) {
   ScanProgram json;
   json.port.controller = controllerAt(json, "42", "COM1:2400,N,8,1,RS,LF");
   EXPECT_EQ(json.run({"--scan-links", "--addresses", "42", "--baud", "2400", "--json"}), 0);
-  const JsonValue s = summaryOf(json);
+  const JsonValue s = json.summary();
   EXPECT_EQ(s["outcome"].text, "completed");
   EXPECT_EQ(s["status"].number, 0);
   EXPECT_EQ(s["started"].text, "2026-12-22T10:00:00.000000+00:00");
@@ -170,7 +163,7 @@ TEST(Scan, FirstStopsAtTheFirstAnswer) {
     return std::vector<Arrival>{{0.01, ":" + address}};
   };
   EXPECT_EQ(p.run({"--first", "--json"}), 0);
-  const JsonValue s = summaryOf(p);
+  const JsonValue s = p.summary();
   EXPECT_EQ(s["outcome"].text, "first-answer");
   EXPECT_EQ(s["probes"].number, 5);
   ASSERT_EQ(s["answers"].items.size(), 1U);
@@ -189,7 +182,7 @@ TEST(Scan, BytesWaitingBeforeAProbeAreDropped) {
     return 0;
   };
   EXPECT_EQ(p.run({"--addresses", "1-3", "--json"}), 1);
-  const JsonValue s = summaryOf(p);
+  const JsonValue s = p.summary();
   EXPECT_TRUE(s["answers"].items.empty()) << p.out;
   EXPECT_TRUE(s["noise"].items.empty()) << p.out;
   EXPECT_EQ(s["probes"].number, 3);
@@ -219,10 +212,40 @@ TEST(Scan, OnlyTheInitializationAnswerForTheAddressProbedIsAFind) {
     std::vector<std::string> arguments{"--addresses", "7", "--json"};
     arguments.insert(arguments.end(), c.settings.begin(), c.settings.end());
     EXPECT_EQ(p.run(arguments), c.answer ? 0 : 1) << c.reply;
-    const JsonValue s = summaryOf(p);
+    const JsonValue s = p.summary();
     EXPECT_EQ(s["answers"].items.size(), c.answer ? 1U : 0U) << c.reply;
     EXPECT_EQ(s["noise"].items.size(), c.answer ? 0U : 1U) << c.reply;
   }
+}
+
+// As in a batch run: a device I/O error is counted and the read performed again, so the
+// answer still counts; an overflow loses the probe in flight, which shows as noise; neither
+// closes the port nor ends the scan.
+TEST(Scan, AnIoErrorIsCountedAndReadAgainAndAnOverflowMakesItsProbeNoise) {
+  ScanProgram p;
+  p.port.controller = [&p](const std::string& message) {
+    const std::string address = addressOf(message);
+    if (address == "02") p.port.pendingIoErrors = 2;
+    if (address == "02" || address == "03") return std::vector<Arrival>{{0.01, ":" + address}};
+    if (address == "04") return std::vector<Arrival>{{0.01, std::string(600, 'Z')}};
+    return std::vector<Arrival>{};
+  };
+  testing::MemoryLog log;
+  p.recorder.add(log.log);
+  EXPECT_EQ(p.run({"--addresses", "1-4", "--json"}), 0);
+  const JsonValue s = p.summary();
+  EXPECT_EQ(s["outcome"].text, "completed");
+  EXPECT_EQ(s["probes"].number, 4);
+  EXPECT_EQ(s["io_errors"].number, 2);
+  ASSERT_EQ(s["answers"].items.size(), 2U);
+  EXPECT_EQ(s["answers"].items[0]["address"].number, 2);
+  ASSERT_EQ(s["noise"].items.size(), 1U);
+  EXPECT_EQ(s["noise"].items[0]["address"].number, 4);
+  EXPECT_EQ(p.port.closeCount, 1);
+  const std::vector<JsonValue> failures = log.records("failure");
+  ASSERT_EQ(failures.size(), 3U);
+  for (const JsonValue& failure : failures) EXPECT_FALSE(failure["closes_link"].boolean);
+  EXPECT_EQ(failures[2]["number"].number, 69);
 }
 
 TEST(Scan, APortThatCannotOpenEndsTheScanWithStatus3) {
@@ -236,7 +259,7 @@ TEST(Scan, APortThatCannotOpenEndsTheScanWithStatus3) {
   EXPECT_NE(p.err.find("(68): /dev/ttyUSB0: No such file or directory after 0 probes\n"),
             std::string::npos)
       << p.err;
-  EXPECT_EQ(summaryOf(p)["link_failure"]["number"].number, 68);
+  EXPECT_EQ(p.summary()["link_failure"]["number"].number, 68);
 }
 
 TEST(Scan, ASignalEndsItAfterTheProbeInFlight) {
@@ -249,7 +272,7 @@ TEST(Scan, ASignalEndsItAfterTheProbeInFlight) {
   p.stopSignal = [&probes] { return probes >= 3 ? 15 : 0; };
   EXPECT_EQ(p.run({"--json"}), 128 + 15);
   EXPECT_EQ(p.port.sent.size(), 3U);
-  EXPECT_EQ(summaryOf(p)["outcome"].text, "stopped");
+  EXPECT_EQ(p.summary()["outcome"].text, "stopped");
   EXPECT_NE(p.err.find("rs422test: stopped by signal 15 after 3 probes\n"), std::string::npos);
 }
 
@@ -297,29 +320,22 @@ TEST(Scan, TheProgressLineRedrawsOverItselfOnATerminalOnly) {
 
 TEST(Scan, EveryProbeIsLogged) {
   ScanProgram p;
-  std::vector<std::string> lines;
-  JsonLinesLog log(
-      [&lines](std::string_view line) -> std::optional<std::string> {
-        lines.emplace_back(line);
-        return std::nullopt;
-      },
-      [] { return LocalTime{}; });
-  p.recorder.target = &log;
+  testing::MemoryLog log;
+  p.recorder.add(log.log);
   p.port.controller = [](const std::string& message) {
     if (addressOf(message) == "02") return std::vector<Arrival>{{0.01, ":02"}};
     if (addressOf(message) == "03") return std::vector<Arrival>{{0.01, "??"}};
     return std::vector<Arrival>{};
   };
   EXPECT_EQ(p.run({"--addresses", "1-3"}), 0);
-  ASSERT_EQ(lines.size(), 3U);
+  const std::vector<JsonValue> records = log.records();
+  ASSERT_EQ(records.size(), 3U);
   const char* findings[] = {"silent", "answer", "noise"};
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::optional<JsonValue> record = testing::parseJson(lines[i]);
-    ASSERT_TRUE(record) << lines[i];
-    EXPECT_EQ((*record)["event"].text, "probe");
-    EXPECT_EQ((*record)["port"].text, "COM1:9600,N,8,1,RS,LF");
-    EXPECT_EQ((*record)["address"].number, static_cast<double>(i + 1));
-    EXPECT_EQ((*record)["finding"].text, findings[i]);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i]["event"].text, "probe");
+    EXPECT_EQ(records[i]["port"].text, "COM1:9600,N,8,1,RS,LF");
+    EXPECT_EQ(records[i]["address"].number, static_cast<double>(i + 1));
+    EXPECT_EQ(records[i]["finding"].text, findings[i]);
   }
 }
 

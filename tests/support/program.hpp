@@ -6,10 +6,10 @@
 
 #include "app/error_recovery.hpp"
 #include "app/main_loop.hpp"
+#include "session/recorder_fan_out.hpp"
 #include "support/fake_clock.hpp"
 #include "support/fake_keyboard.hpp"
 #include "support/fake_port.hpp"
-#include "support/recorder_switch.hpp"
 
 namespace rs422::testing {
 
@@ -20,7 +20,7 @@ struct Program {
   Console console;
   SessionState session;
   NullDisplay display;
-  RecorderSwitch recorder;
+  RecorderFanOut recorder;  // the recorders a test adds; none: every event dropped
   Context ctx{session, console, keyboard, port, clock, display, recoverFromError, recorder};
 
   Program() { resetSession(session); }

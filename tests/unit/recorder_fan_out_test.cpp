@@ -20,6 +20,7 @@ class EventNames final : public EventRecorder {
   void repeatEnded(const RepeatEndEvent&) override { heard.push_back("repeat-end"); }
   void outageEnded(const OutageEvent&) override { heard.push_back("outage"); }
   void lateReplied(const LateEvent&) override { heard.push_back("late"); }
+  void probed(const ProbeEvent&) override { heard.push_back("probe"); }
   std::string takeNotice() override { return std::exchange(notice, {}); }
 };
 
@@ -35,7 +36,9 @@ TEST(RecorderFanOut, EveryRecorderHearsEveryEventOfARunAndNoticesComeOneAtATime)
   all.outageEnded({});
   all.lateReplied({});
   all.repeatEnded({});
-  const std::vector<std::string> run{"link", "exchange", "failure", "outage", "late", "repeat-end"};
+  all.probed({});
+  const std::vector<std::string> run{"link", "exchange",   "failure", "outage",
+                                     "late", "repeat-end", "probe"};
   EXPECT_EQ(first.heard, run);
   EXPECT_EQ(second.heard, run);
 

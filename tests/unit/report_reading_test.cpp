@@ -164,6 +164,30 @@ TEST_F(LogFiles, ALateReplyThatTheRunDiscardedIsCountedInItsRun) {
   EXPECT_EQ(marked, 1U);
 }
 
+// The lines of rs422test's own events that belong to no figure (a scan's probe, an outage,
+// which the report draws from its failure and the going on-line after it) are no unknown
+// lines.
+TEST_F(LogFiles, ProbeAndOutageLinesArePassedOverWithoutAWarning) {
+  std::vector<std::string> lines = logLines(5);
+  JsonLinesLog log(
+      [&lines](std::string_view line) {
+        lines.insert(lines.end() - 1, std::string(line) + "\n");  // before the end line
+        return std::optional<std::string>();
+      },
+      [] { return LocalTime{2026, 12, 22, 18, 0, 1, 0, 3600}; });
+  OutageEvent outage;
+  outage.attempt = 3;
+  outage.failure.number = 68;
+  log.outageEnded(outage);
+  log.probed(ProbeEvent{});
+  const std::string path = file("outage.jsonl", joined(lines));
+  ReportBuilder builder;
+  const LogReading reading = readLog(path, builder);
+  EXPECT_FALSE(reading.error) << *reading.error;
+  EXPECT_TRUE(reading.warnings.empty()) << reading.warnings.front();
+  ASSERT_EQ(builder.finish().size(), 1U);
+}
+
 TEST_F(LogFiles, WhatIsWrongIsNamedWithTheFileAndTheLine) {
   std::vector<std::string> lines = logLines(5);  // start, on-line, 5 exchanges, repeat-end, end
   std::vector<std::string> broken = lines;
