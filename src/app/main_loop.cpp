@@ -11,6 +11,7 @@
 #include "screen/setting_editors.hpp"
 #include "session/key_wait.hpp"
 #include "session/recorder_notice.hpp"
+#include "session/session_messages.hpp"
 
 namespace rs422 {
 
@@ -60,11 +61,16 @@ void dispatchKey(Context& ctx) {
 // Handles one key; returns true when the key ends the program.
 bool handleKey(Context& ctx) {
   SessionState& s = ctx.session;
-  dispatchKey(ctx);
-  if (s.lastKey == " ") {
-    if (s.modeText == "Single") runSingleTest(ctx);
-    if (s.modeText == "Repeat") runRepeatTest(ctx);
+  if (s.lastKey == " " && s.modeText == "Single") {
+    // No command key is the space bar: of the dispatch only the messages are built. The test
+    // sends the command first and then draws them, as the dispatch would have, with its rows.
+    storeInitMessage(s);
+    storeCommandMessage(s);
+    runSingleTest(ctx, [&ctx] { showBuiltMessages(ctx); });
+    return false;
   }
+  dispatchKey(ctx);
+  if (s.lastKey == " " && s.modeText == "Repeat") runRepeatTest(ctx);
   if (s.lastKey != "X") return false;
   ctx.console.setColour(14, 1);
   ctx.console.clearScreen();

@@ -46,6 +46,7 @@ void FormExchangeHandler::lateBytes(const LateBytes& late) {
 // hold the command back. The wait ends at once when a reply comes.
 void FormExchangeHandler::replyAwaited() {
   if (commandFirst_) guarded(*this, [&] { ctx_.port.waitForData(kCommandLeavesSeconds); });
+  drawPending();
   ctx_.display.present(ctx_.console, true);
 }
 
@@ -66,9 +67,11 @@ void toggleOnLine(Context& ctx) {
 }
 
 std::optional<ExchangeOutcome> exchangeCommand(Context& ctx, TestKind test, std::int64_t attempt,
-                                               std::uint64_t* lateCount) {
+                                               std::uint64_t* lateCount,
+                                               std::function<void()> drawing) {
   SessionState& s = ctx.session;
   if (s.onLine == 0) {
+    if (drawing) drawing();
     ctx.console.moveCursor(22, 5);
     ctx.console.setColour(14, 1);
     ctx.console.writeLine("Error: 7K2T is Off-Line");
@@ -79,7 +82,7 @@ std::optional<ExchangeOutcome> exchangeCommand(Context& ctx, TestKind test, std:
   }
   s.responseSeconds = 0.0F;
   s.replyText.clear();
-  FormExchangeHandler handler(ctx, test, attempt, lateCount);
+  FormExchangeHandler handler(ctx, test, attempt, lateCount, std::move(drawing));
   ExchangeRequest request{s.commandMessage, settlingSeconds(s.baudText), test, s.protocolNumber,
                           s.expectedReply};
   request.lateGraceSeconds = kLateGraceSeconds;

@@ -135,15 +135,19 @@ void recordCutShort(Context& ctx, const ExchangeTally& counts, std::string_view 
 
 }  // namespace
 
-void runSingleTest(Context& ctx) {
+void runSingleTest(Context& ctx, const std::function<void()>& keyDrawing) {
   Console& console = ctx.console;
-  blankTestRows(console);
-  console.moveCursor(17, 5);
-  console.setColour(14, 1);
-  console.writeLine("Sending message   ");
-  console.moveCursor(15, 5);
-  console.writeLine(std::string(18, ' '));
-  const std::optional<ExchangeOutcome> outcome = exchangeCommand(ctx, TestKind::single);
+  const auto startRows = [&] {
+    if (keyDrawing) keyDrawing();
+    blankTestRows(console);
+    console.moveCursor(17, 5);
+    console.setColour(14, 1);
+    console.writeLine("Sending message   ");
+    console.moveCursor(15, 5);
+    console.writeLine(std::string(18, ' '));
+  };
+  const std::optional<ExchangeOutcome> outcome =
+      exchangeCommand(ctx, TestKind::single, 1, nullptr, startRows);
   const ExchangeEvent event = formExchange(ctx, TestKind::single, 1, outcome);
   if (event.replied) {
     showSingleReply(ctx);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "link/exchange_tally.hpp"
 #include "session/context.hpp"
@@ -11,7 +12,9 @@ namespace rs422 {
 
 inline constexpr std::int16_t kMaxAttempts = 30000;
 
-void runSingleTest(Context& ctx);
+// `keyDrawing`: what the key drew before the test, which the command goes ahead of with the
+// test's own first rows (see exchangeCommand).
+void runSingleTest(Context& ctx, const std::function<void()>& keyDrawing = {});
 // Returns the tally of the run, whose counts stay on the form.
 ExchangeTally runRepeatTest(Context& ctx);
 

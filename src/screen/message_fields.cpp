@@ -29,14 +29,31 @@ int messageColumn(int length) {
   return kMessageFieldColumn + roundHalfEven((kMessageFieldWidth - length) / 2.0);
 }
 
+namespace {
+
+void showCommandMessage(Context& ctx) {
+  showMessageField(ctx.console, 16, "Transmit message : ", ctx.session.commandMessage);
+}
+
+void showInitMessage(Context& ctx) {
+  showMessageField(ctx.console, 14, "Initialization   : ", ctx.session.initMessage);
+}
+
+}  // namespace
+
 void buildCommandMessage(Context& ctx) {
   storeCommandMessage(ctx.session);
-  showMessageField(ctx.console, 16, "Transmit message : ", ctx.session.commandMessage);
+  showCommandMessage(ctx);
 }
 
 void buildInitMessage(Context& ctx) {
   storeInitMessage(ctx.session);
-  showMessageField(ctx.console, 14, "Initialization   : ", ctx.session.initMessage);
+  showInitMessage(ctx);
+}
+
+void showBuiltMessages(Context& ctx) {
+  showInitMessage(ctx);
+  showCommandMessage(ctx);
 }
 
 void showMessageField(Console& console, int row, std::string_view label, std::string_view message) {

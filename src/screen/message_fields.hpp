@@ -3,6 +3,8 @@
 //
 //   buildCommandMessage - commandMessage (and commandCheckChar), shown on row 16
 //   buildInitMessage    - initMessage (and initCheckChar), shown on row 14
+//   showBuiltMessages   - the two stored messages shown as building them shows them, the
+//                         initialization first
 //   showMessageField    - a label at column 5 and a message centred in columns 24 to 43
 #pragma once
 
@@ -14,6 +16,7 @@ namespace rs422 {
 
 void buildCommandMessage(Context& ctx);
 void buildInitMessage(Context& ctx);
+void showBuiltMessages(Context& ctx);
 void showMessageField(Console& console, int row, std::string_view label, std::string_view message);
 
 // The column at which a message of `length` characters starts: 24 plus (20 - length) / 2,

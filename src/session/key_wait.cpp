@@ -3,10 +3,12 @@
 
 namespace rs422 {
 
+// The received bytes are moved before the sleep, not after it: a wake-up by the port comes
+// back here at once, and one by a key goes to the key first.
 void idleUntilInput(Context& ctx) {
+  if (ctx.port.isOpen()) guarded(ctx, [&] { ctx.port.pullReceived(); });
   ctx.display.present(ctx.console, true);
   ctx.keyboard.waitForInput(ctx.port.isOpen(), -1.0);
-  if (ctx.port.isOpen()) guarded(ctx, [&] { ctx.port.pullReceived(); });
 }
 
 std::string waitForKey(Context& ctx) {

@@ -9,7 +9,7 @@
 namespace rs422 {
 
 // Shows the screen, then sleeps until input arrives; while the port is open its received
-// bytes are moved into the receive queue meanwhile (a failure goes to the handler).
+// bytes are moved into the receive queue first (a failure goes to the handler).
 void idleUntilInput(Context& ctx);
 
 // The next key, waiting as long as it takes; the port is served meanwhile.

@@ -131,6 +131,32 @@ TEST(SingleTest, TwoIoErrorsInOneExchangeAreReportedAndTheExchangeGoesOn) {
   EXPECT_EQ(p.session.errorNumber, 57);
 }
 
+// The command leaves before the test draws its first rows; a failure on the way out is still
+// shown over the form as the test had drawn it: the fields, the test rows and "Sending message".
+TEST(SingleTest, AFailureAtTheSendIsShownOverTheRowsTheTestDrewFirst) {
+  Program p;
+  onLineWith(p, testing::answering(":01WH7K2T"));
+  p.keyboard.type(" ");
+  p.run();
+  p.console.moveCursor(16, 24);
+  p.console.writeText(std::string(20, '#'));  // to be drawn again by the test's key
+  p.console.moveCursor(18, 5);
+  p.console.writeText("left by the last test");
+  p.port.sendFailure = Failure::deviceTimeout;
+  p.keyboard.type(" ");
+  p.keyboard.whenIdle([&] {
+    EXPECT_EQ(p.text(16, 5, 19), "Transmit message : ");
+    EXPECT_EQ(p.text(16, 24, 20).find('#'), std::string::npos) << p.trimmedRow(16);
+    EXPECT_NE(p.trimmedRow(16).find(p.session.commandMessage), std::string::npos);
+    EXPECT_EQ(p.text(17, 5, 15), "Sending message");
+    EXPECT_EQ(p.trimmedRow(18), "");
+    EXPECT_EQ(p.text(24, 3, 14), "Device Timeout");
+    p.keyboard.type("k");
+  });
+  p.run();
+  EXPECT_EQ(p.port.sent.size(), 2U) << "the initialization and the first test's command";
+}
+
 // What one test shows is what it measured: nothing of an earlier test reads into its figures,
 // and the on-line status beside the test rows stays. The tests follow each other on one form.
 TEST(TestRows, EachTestStartsOnBlankRowsBesideTheOnLineStatus) {

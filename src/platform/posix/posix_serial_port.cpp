@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -211,19 +212,26 @@ void PosixSerialPort::sendText(const std::string& text) {
   requireOpen();
   const std::string bytes = wireBytes(text, port_);
   std::size_t sent = 0;
-  Deadline deadline = SteadyClock::now() + kOutputSlack + wireTime(bytes.size());
+  // Read from the clock only when the driver refuses bytes: a first write that takes them all
+  // goes out without it.
+  std::optional<Deadline> deadline;
   while (sent < bytes.size()) {
     awaitDataSetReady(kDataSetReadyPerByte);
     const ssize_t written = ::write(fd_, bytes.data() + sent, bytes.size() - sent);
     if (written > 0) {
       sent += static_cast<std::size_t>(written);
-      deadline = SteadyClock::now() + kOutputSlack + wireTime(bytes.size() - sent);
+      deadline.reset();  // progress: the rest gets its own wire time from now
     } else if (written < 0 && errno == EAGAIN) {
-      awaitWritable(deadline);
+      if (!deadline) deadline = SteadyClock::now() + kOutputSlack + wireTime(bytes.size() - sent);
+      awaitWritable(*deadline);
     } else if (written < 0 && errno != EINTR) {
       throw systemFailure(Failure::deviceFault, path_, errno);
     }
   }
+  // The bytes are with the driver. The processor is given up once, so that kernel work that
+  // carries them on and waits for this CPU (a pseudo-terminal's worker that hands them to its
+  // other side) runs before the bookkeeping that follows a send, not after it.
+  sched_yield();
 }
 
 void PosixSerialPort::awaitWritable(Deadline deadline) {
@@ -287,6 +295,7 @@ bool PosixSerialPort::dataSetReady() {
 }
 
 void PosixSerialPort::awaitDataSetReady(nanoseconds limit) {
+  if (!hasModemLines_) return;  // nothing to wait for
   if (!pollUntil([this] { return dataSetReady(); }, kLinePollInterval,
                  SteadyClock::now() + limit)) {
     throw PlatformFailure(Failure::deviceTimeout, path_, "data set ready is off");

@@ -428,7 +428,7 @@ void Terminal::readInput() {
       throw TerminationRequest{SIGHUP};
     }
   }
-  takeKeys(decoder_.expire(now()));
+  if (decoder_.deadline()) takeKeys(decoder_.expire(now()));
 }
 
 std::string Terminal::pollKey() {
