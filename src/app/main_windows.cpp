@@ -13,6 +13,7 @@
 #include "platform/windows/batch_signals.hpp"
 #include "platform/windows/com_port_list.hpp"
 #include "platform/windows/com_port_names.hpp"
+#include "platform/windows/console_columns.hpp"
 #include "platform/windows/program_arguments.hpp"
 #include "platform/windows/standard_streams.hpp"
 #include "platform/windows/windows_clock.hpp"
@@ -36,8 +37,9 @@ int main() {
   std::optional<WindowsClock> clock;
   std::optional<WindowsConsole> console;
   system.port = [&comm, &port](const PortDevices& devices) -> SerialPort& {
-    return port.emplace(comm,
-                        [devices](int n) { return devices[static_cast<std::size_t>(n - 1)]; });
+    return port.emplace(
+        comm, [devices](int n) { return devices[static_cast<std::size_t>(n - 1)]; },
+        SerialTimings{}, batchStopEvent());
   };
   system.clock = [&clock]() -> Clock& { return clock.emplace(); };
   // The console's waits for a key end on the port's received bytes too.
@@ -48,6 +50,7 @@ int main() {
   system.batchStopSignal = batchStopSignal;
   system.batchEnded = batchSignalsEnded;
   system.errorIsTerminal = isConsole(STD_ERROR_HANDLE);
+  system.errorColumns = [] { return consoleColumnsOf(GetStdHandle(STD_ERROR_HANDLE)); };
   system.blockGlyphs = blockGlyphsShown;
   system.out = [](std::string_view text) { return writeStandard(STD_OUTPUT_HANDLE, stdout, text); };
   system.err = [](std::string_view text) { writeStandard(STD_ERROR_HANDLE, stderr, text); };

@@ -276,6 +276,36 @@ TEST_F(WindowsSerialPortTest, WaitsWakeWhenBytesArriveAndOtherwiseLastTheirTime)
   EXPECT_EQ(port.readBytes(port.bytesWaiting()), "Y");
 }
 
+// A batch run's stop request ends the wait for bytes at once, as a caught signal does on
+// POSIX, and only that one wait: the caller looks again, and the waits after it last their time.
+TEST(WindowsSerialPortStop, AStopRequestEndsTheWaitForBytesOnceAndEarly) {
+  FakeComm comm;
+  const HANDLE stop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_NE(stop, nullptr);
+  {
+    WindowsSerialPort port{comm, [](int n) { return "\\\\.\\COM" + std::to_string(n); },
+                           SerialTimings{200ms, 200ms, 200ms, 200ms}, stop};
+    port.openPort(kStartSettings);
+
+    std::thread request([stop] {
+      std::this_thread::sleep_for(100ms);
+      SetEvent(stop);
+    });
+    auto start = SteadyClock::now();
+    port.waitForData(5.0);
+    const auto waited = SteadyClock::now() - start;
+    request.join();
+    EXPECT_GE(waited, 90ms) << "ended before the stop came";
+    EXPECT_LT(waited, 2s) << "the stop did not end the wait";
+    EXPECT_FALSE(port.portHasData());
+
+    start = SteadyClock::now();
+    port.waitForData(0.2);
+    EXPECT_GE(SteadyClock::now() - start, 200ms) << "a wait after the stop lasts its time";
+  }
+  CloseHandle(stop);
+}
+
 struct ReceiveErrorCase {
   DWORD errors;
   const char* words;
@@ -389,8 +419,17 @@ TEST_F(WindowsSerialPortTest, AnOpenThatFailsIsTheConditionOfItsCauseAndHoldsNot
     FakeComm comm;
     c.script(comm);
     WindowsSerialPort port(comm, [](int) { return std::string("\\\\.\\COM1"); });
-    expectFailure(
-        c.failure, [&] { port.openPort(kStartSettings); }, c.what);
+    try {
+      port.openPort(kStartSettings);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const PlatformFailure& failure) {
+      EXPECT_EQ(failure.failure(), c.failure) << c.what << ": " << failure.detail();
+      // The device and the system's reason travel apart, for the log's failure event.
+      EXPECT_EQ(failure.device(), "\\\\.\\COM1") << c.what;
+      EXPECT_FALSE(failure.reason().empty()) << c.what;
+      EXPECT_EQ(failure.reason().find("COM1"), std::string::npos)
+          << c.what << ": " << failure.reason();
+    }
     EXPECT_FALSE(port.isOpen()) << c.what;
     EXPECT_EQ(comm.closes, comm.openErrors.empty() ? 1 : 0) << c.what;
   }

@@ -25,6 +25,8 @@ BOOL WINAPI onControlEvent(DWORD event) {
   if (action.noteSignal != 0 && !noted.compare_exchange_strong(before, action.noteSignal)) {
     action = controlActionFor(event, before);
   }
+  // Set after the note, so that a wait it wakes finds the stop when it looks again.
+  if (action.noteSignal != 0) SetEvent(batchStopEvent());
   if (action.endNowWith != 0) {
     noteTermination(signalOfControlEvent(event));
     if (endedEvent == nullptr ||
@@ -65,8 +67,17 @@ ControlAction controlActionFor(DWORD event, int notedBefore) {
   return action;
 }
 
+// Made on first use, which may be on the handler's thread: a local static is made once.
+// Auto-reset, so that a stop ends one wait, as a caught signal does on POSIX, and the waits
+// after it last their time.
+HANDLE batchStopEvent() {
+  static const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  return event;
+}
+
 void installBatchSignals() {
   if (endedEvent == nullptr) endedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  batchStopEvent();
   terminationEvent();  // made here, not first on the handler's thread
   SetConsoleCtrlHandler(onControlEvent, TRUE);
 }

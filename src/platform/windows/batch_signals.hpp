@@ -13,6 +13,8 @@
 //   controlActionFor     - what an event does when `notedBefore` (a signal, or 0) came first
 //   installBatchSignals  - installs the handler
 //   batchStopSignal      - the signal noted (SIGINT, SIGBREAK, SIGTERM for the others), or 0
+//   batchStopEvent       - set when the first stop is noted, for the port's wait for bytes
+//                          to end on (it wakes one wait)
 //   batchSignalsEnded    - the run has written everything: a closing window need not wait
 #pragma once
 
@@ -30,6 +32,7 @@ struct ControlAction {
 ControlAction controlActionFor(DWORD event, int notedBefore);
 void installBatchSignals();
 int batchStopSignal();
+HANDLE batchStopEvent();
 void batchSignalsEnded();
 
 }  // namespace rs422

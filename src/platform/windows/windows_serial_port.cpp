@@ -94,8 +94,8 @@ HANDLE newEvent() {
 }  // namespace
 
 WindowsSerialPort::WindowsSerialPort(CommApi& api, DevicePathResolver devicePath,
-                                     SerialTimings timings)
-    : api_(api), devicePath_(std::move(devicePath)), timings_(timings) {
+                                     SerialTimings timings, HANDLE stopEvent)
+    : api_(api), devicePath_(std::move(devicePath)), timings_(timings), stopEvent_(stopEvent) {
   read_.hEvent = newEvent();
   write_.hEvent = newEvent();
 }
@@ -296,13 +296,20 @@ double WindowsSerialPort::restOfReadSeconds() const {
 void WindowsSerialPort::awaitQueued(std::size_t bytes, double seconds) {
   const Deadline deadline = SteadyClock::now() + std::chrono::ceil<std::chrono::nanoseconds>(
                                                      std::chrono::duration<double>(seconds));
-  // A termination ends the wait at once, as on POSIX.
-  const HANDLE wakes[] = {read_.hEvent, terminationEvent()};
+  // A termination ends the wait at once, as on POSIX; so does a stop request, after which
+  // the caller looks again.
+  const HANDLE wakes[] = {read_.hEvent, terminationEvent(), stopEvent_};
+  const DWORD wakeCount = stopEvent_ != nullptr ? 3 : 2;
+  constexpr DWORD kStopped = WAIT_OBJECT_0 + 2;
   while (receiveQueue().count() < bytes && SteadyClock::now() < deadline) {
     throwIfTerminationNoted();
-    if (readPending_) WaitForMultipleObjects(2, wakes, FALSE, millisecondsUntil(deadline));
+    DWORD woken = WAIT_TIMEOUT;
+    if (readPending_) {
+      woken = WaitForMultipleObjects(wakeCount, wakes, FALSE, millisecondsUntil(deadline));
+    }
     throwIfTerminationNoted();
     drainDevice();
+    if (woken == kStopped) return;
   }
 }
 

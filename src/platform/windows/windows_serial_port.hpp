@@ -7,6 +7,9 @@
 //
 //   receiveEvent  - an event set when the device has handed in bytes or failed, for a wait
 //                   on the console and the port together; nullptr while the port is closed
+//
+// `stopEvent` (may be nullptr), when set, ends a wait for bytes at once, as a caught signal
+// ends it on POSIX: the caller looks again at what it waits for (a batch run's stop request).
 #pragma once
 
 #include <windows.h>
@@ -34,7 +37,8 @@ class WindowsSerialPort final : public QueuedSerialPort {
  public:
   using DevicePathResolver = std::function<std::string(int portNumber)>;
 
-  WindowsSerialPort(CommApi& api, DevicePathResolver devicePath, SerialTimings timings = {});
+  WindowsSerialPort(CommApi& api, DevicePathResolver devicePath, SerialTimings timings = {},
+                    HANDLE stopEvent = nullptr);
   ~WindowsSerialPort() override;
   WindowsSerialPort(const WindowsSerialPort&) = delete;
   WindowsSerialPort& operator=(const WindowsSerialPort&) = delete;
@@ -76,6 +80,7 @@ class WindowsSerialPort final : public QueuedSerialPort {
   CommApi& api_;
   DevicePathResolver devicePath_;
   SerialTimings timings_;
+  HANDLE stopEvent_;  // not the port's own
   HANDLE device_ = INVALID_HANDLE_VALUE;
   HANDLE portLock_ = nullptr;  // the mark that the port is this program's, while it is open
   std::string path_;
