@@ -8,18 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "support/file_text.hpp"
 #include "support/json_reader.hpp"
 #include "tmux_session.hpp"
 
 namespace rs422::e2e {
 namespace {
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::fileText;
 
 TEST(LateRepliesEndToEnd, EveryLateReplyIsCountedAsLateAndNoneAsAPass) {
   const TemporaryDirectory directory;

@@ -14,18 +14,14 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/file_text.hpp"
 #include "support/json_reader.hpp"
 #include "tmux_session.hpp"
 
 namespace rs422::e2e {
 namespace {
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::fileText;
 
 std::string quoted(const std::string& text) {
   return "'" + text + "'";
