@@ -59,13 +59,15 @@ void dispatchKey(Context& ctx) {
 bool handleKey(Context& ctx) {
   SessionState& s = ctx.session;
   dispatchKey(ctx);
-  // Every key rebuilds both messages once. The single test sends the command before their
-  // fields are drawn, and then draws them as the rebuild would have, with its own rows.
-  storeMessages(s);
   if (s.lastKey == " " && s.modeText == "Single") {
+    // The space bar changes no setting, so the messages stored after the last key or the last
+    // full draw are current: the command goes out as stored, and the fields are drawn after
+    // the send as the rebuild would have drawn them, with the test's own rows.
     runSingleTest(ctx, [&ctx] { showBuiltMessages(ctx); });
     return false;
   }
+  // Every other key rebuilds both messages once.
+  storeMessages(s);
   showBuiltMessages(ctx);
   if (s.lastKey == " " && s.modeText == "Repeat") runRepeatTest(ctx);
   if (s.lastKey != "X") return false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/number_text.hpp"
+#include "session/session_messages.hpp"
 #include "support/program.hpp"
 
 namespace rs422 {
@@ -112,6 +113,26 @@ TEST(SingleTest, TheMessageSentIsTheOneBuiltFromTheSettingsOfTheMoment) {
   p.keyboard.type("C ");
   p.run();
   EXPECT_EQ(p.port.sent.back(), "^BWSP1+0^Cb");
+}
+
+// The space bar sends the command stored after the keys before it, without building it again:
+// after every kind of key, the message on the wire is the one the settings of the moment frame.
+TEST(SingleTest, AfterEveryKindOfKeyTheSpaceBarSendsTheCommandOfTheSettings) {
+  const char* const typed[] = {"",       "C",    "M",     "MMMM",    "L",       "P",
+                               "PL",     "A",    "B",     "OO",      "q",       "CV12\r",
+                               "CV99\r", "D7\r", "D99\r", "LCV-5\r", "LPMD42\r"};
+  for (const char* keys : typed) {
+    SCOPED_TRACE(keys);
+    Program p;
+    onLineWith(p, testing::answering(":01SP100"));
+    p.keyboard.type(std::string(keys) + " ");
+    p.run();
+    ASSERT_EQ(p.session.onLine, 1);
+    ASSERT_FALSE(p.port.sent.empty());
+    SessionState rebuilt = p.session;
+    storeCommandMessage(rebuilt);
+    EXPECT_EQ(p.port.sent.back(), rebuilt.commandMessage);
+  }
 }
 
 TEST(SingleTest, TwoIoErrorsInOneExchangeAreReportedAndTheExchangeGoesOn) {
