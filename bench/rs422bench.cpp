@@ -3,8 +3,8 @@
 // tio and picocom measured beside it where they apply. Prints one plain table; takes about eight
 // minutes. RS422BENCH_TOOL names another rs422test to measure; RS422BENCH_BASE names an earlier
 // build to measure beside it, in turn with it in the same run (exchanges, slow terminal,
-// latency). The arguments, when given, name the sections to run: exchanges slow latency idle
-// response bytes start.
+// latency, start-up). The arguments, when given, name the sections to run: exchanges slow
+// latency idle response bytes start.
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -202,7 +203,7 @@ bool runRepeat(const MeasuredTool& measured, int baud, int enough, RepeatRun& ru
   return run.attempts > 0;
 }
 
-void measureExchanges(Table& table, long& peakKb) {
+void measureExchanges(Table& table, std::map<std::string, long>& peakKb) {
   table.section("Repeated test, per exchange (9-byte command, 9-byte reply, 8N1, wire time on)");
   struct Plan {
     int baud;
@@ -237,7 +238,8 @@ void measureExchanges(Table& table, long& peakKb) {
       table.add(name + " terminal output",
                 fixed(static_cast<double>(run.bytes) / run.attempts, 0) + " B/attempt",
                 "read by the terminal, cursor requests included; goal: at most 60");
-      if (measured.name == "rs422test") peakKb = std::max(peakKb, run.peakKb);
+      const auto known = peakKb.try_emplace(measured.name, run.peakKb).first;
+      known->second = std::max(known->second, run.peakKb);
     }
   }
 }
@@ -841,34 +843,53 @@ void measureBytes(Table& table) {
             "the screen left cleared in yellow on blue");
 }
 
-void measureStartUp(Table& table, long repeatPeakKb) {
-  table.section("Start-up and memory");
-  std::vector<double> times;
-  long peakKb = -1;
-  long maxRss = -1;
-  for (int i = 0; i < 5; ++i) {
-    ToolOnPty tool("/nonexistent/com1");
-    if (!tool.waitFor(formShown)) {
-      fail("no form", tool);
-      continue;
+// Every measured build in turn, sample by sample, so that a change of the machine's state
+// between two builds' runs does not pass for a difference between them.
+void measureStartUp(Table& table, const std::map<std::string, long>& repeatPeakKb) {
+  constexpr int kSamples = 31;
+  table.section("Start-up and memory (" + std::to_string(kSamples) +
+                " starts each, the builds in turn)");
+  struct Starts {
+    std::vector<double> times;
+    long peakKb = -1;
+    long maxRss = -1;
+  };
+  const std::vector<MeasuredTool> tools = measuredTools();
+  std::vector<Starts> starts(tools.size());
+  for (int i = 0; i < kSamples; ++i) {
+    for (std::size_t t = 0; t < tools.size(); ++t) {
+      Starts& own = starts[t];
+      ToolOnPty tool(tools[t].program, "/nonexistent/com1", "xterm-256color");
+      if (!tool.waitFor(formShown)) {
+        fail("no form", tool);
+        continue;
+      }
+      own.times.push_back(secondsOf(tool.lastReadAt() - tool.startedAt()));
+      tool.drain(milliseconds(50));
+      own.peakKb = std::max(own.peakKb, peakResidentKb(tool.pid()));
+      tool.type("x");
+      ExitReport report = tool.finish();
+      own.maxRss = std::max(own.maxRss, report.usage.ru_maxrss);
     }
-    times.push_back(secondsOf(tool.lastReadAt() - tool.startedAt()));
-    tool.drain(milliseconds(50));
-    peakKb = std::max(peakKb, peakResidentKb(tool.pid()));
-    tool.type("x");
-    ExitReport report = tool.finish();
-    maxRss = std::max(maxRss, report.usage.ru_maxrss);
   }
-  if (!times.empty()) {
-    std::sort(times.begin(), times.end());
-    table.add("fork/exec to the full form", fixed(times[times.size() / 2] * 1000.0, 1) + " ms",
-              "median of " + std::to_string(times.size()) + ", " +
-                  fixed(times.front() * 1000.0, 1) + " to " + fixed(times.back() * 1000.0, 1) +
-                  " ms");
+  for (std::size_t t = 0; t < tools.size(); ++t) {
+    const std::string& n = tools[t].name;
+    std::vector<double>& times = starts[t].times;
+    if (!times.empty()) {
+      std::sort(times.begin(), times.end());
+      table.add(
+          n + ": fork/exec to the full form", fixed(times[times.size() / 2] * 1000.0, 2) + " ms",
+          "median of " + std::to_string(times.size()) + ", " + fixed(times.front() * 1000.0, 1) +
+              " to " + fixed(times.back() * 1000.0, 1) + " ms");
+    }
+    table.add(n + ": peak memory at the form", std::to_string(starts[t].peakKb) + " kB", "VmHWM");
+    const auto repeated = repeatPeakKb.find(n);
+    if (repeated != repeatPeakKb.end()) {
+      table.add(n + ": peak memory after a repeated test", std::to_string(repeated->second) + " kB",
+                "VmHWM");
+    }
+    table.add(n + ": ru_maxrss at exit", std::to_string(starts[t].maxRss) + " kB", "wait4");
   }
-  table.add("peak memory at the form", std::to_string(peakKb) + " kB", "VmHWM");
-  table.add("peak memory after a repeated test", std::to_string(repeatPeakKb) + " kB", "VmHWM");
-  table.add("ru_maxrss at exit", std::to_string(maxRss) + " kB", "wait4");
 }
 
 void print(const Table& table) {
@@ -902,7 +923,7 @@ int main(int argc, char** argv) {
     return chosen.empty() || std::find(chosen.begin(), chosen.end(), section) != chosen.end();
   };
   Table table;
-  long peakKb = -1;
+  std::map<std::string, long> peakKb;  // after a repeated test, by build
   if (wanted("exchanges")) measureExchanges(table, peakKb);
   if (wanted("slow")) measureSlowTerminal(table);
   if (wanted("latency")) measureReplyAndKeys(table);
