@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/file_text.hpp"
 #include "support/json_reader.hpp"
 #include "tmux_session.hpp"
 
@@ -26,12 +27,7 @@ using rs422::testing::JsonValue;
 constexpr int kAttempts = 25;
 const std::vector<std::string> kDroppingSimulator = {"--drop", "10", "--seed", "3"};
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::fileText;
 
 struct BatchResult {
   int status = -1;

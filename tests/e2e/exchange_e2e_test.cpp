@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "support/file_text.hpp"
 #include "tmux_session.hpp"
 
 namespace rs422::e2e {
@@ -15,12 +16,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testing::fileText;
 
 // The number the form shows at `row`, `column` in the console's number format.
 double shownNumber(const ScreenCapture& s, int row, int column) {

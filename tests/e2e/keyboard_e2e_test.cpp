@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "support/file_text.hpp"
 #include "tmux_session.hpp"
 
 namespace rs422::e2e {
@@ -17,12 +18,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testing::fileText;
 
 TEST_F(EndToEnd, AKeyWithAltDoesNothingAndEscapeStillErasesAnEntry) {
   ASSERT_NO_FATAL_FAILURE(startTool());

@@ -16,6 +16,7 @@
 #include "support/fake_clock.hpp"
 #include "support/fake_keyboard.hpp"
 #include "support/fake_port.hpp"
+#include "support/file_text.hpp"
 #include "support/json_reader.hpp"
 #include "support/program.hpp"
 #include "support/temporary_directory.hpp"
@@ -271,12 +272,7 @@ TEST(ProgramStart, ABatchRunTakesNoTerminalAndEndsAfterItsSignalsAndLog) {
   EXPECT_NE(onTerminal.err.find("2/2  pass 2"), std::string::npos) << onTerminal.err;
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::fileText;
 
 // The part of a page between two marks, for comparing pages.
 std::string between(const std::string& page, const std::string& from, const std::string& to) {

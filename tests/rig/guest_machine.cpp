@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "support/child_process.hpp"
+#include "support/file_text.hpp"
 
 namespace rs422::rig {
 
@@ -27,10 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::fileText;
 
 std::string shellQuoted(const std::string& text) {
   std::string out = "'";

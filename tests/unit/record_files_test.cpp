@@ -10,6 +10,7 @@
 
 #include "batch/report_file.hpp"
 #include "log/log_file.hpp"
+#include "support/file_text.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace rs422 {
@@ -17,12 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::fileText;
 
 TEST(LogFile, TwoRunsAppendingLongLinesToOneLogKeepEveryLineWhole) {
   const testing::TemporaryDirectory directory;

@@ -9,17 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/file_text.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace rs422 {
 namespace {
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::fileText;
 
 TEST(WholeFile, TheOldFileStaysUntilTheNewOneIsWholeAndAPartIsNeverLeft) {
   const testing::TemporaryDirectory directory("rs422whole");
