@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "batch/pass_rate.hpp"
+#include "link/pass_rate.hpp"
 
 namespace rs422 {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_json.hpp"
 
-#include "batch/response_histogram.hpp"
+#include "link/response_histogram.hpp"
 #include "log/json_parts.hpp"
 #include "project_version.hpp"
 #include "protocol/reply_interpretation.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "batch/batch_run.hpp"
-#include "batch/pass_rate.hpp"
 #include "link/exchange_tally.hpp"
+#include "link/pass_rate.hpp"
 #include "session/session_state.hpp"
 
 namespace rs422 {

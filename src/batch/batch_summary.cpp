@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "batch/response_histogram.hpp"
+#include "link/response_histogram.hpp"
 #include "log/shown_bytes.hpp"
 #include "log/summary_line.hpp"
 #include "platform/shown_text.hpp"

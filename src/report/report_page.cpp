@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "batch/pass_rate.hpp"
-#include "batch/response_histogram.hpp"
+#include "link/pass_rate.hpp"
+#include "link/response_histogram.hpp"
 #include "log/iso_time.hpp"
 #include "report/dygraphs_asset.hpp"
 #include "report/html_text.hpp"

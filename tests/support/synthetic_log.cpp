@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "batch/pass_rate.hpp"
 #include "link/exchange_tally.hpp"
+#include "link/pass_rate.hpp"
 #include "project_version.hpp"
 
 namespace rs422::testing {

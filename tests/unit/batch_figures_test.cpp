@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
-#include "batch/pass_rate.hpp"
 #include "batch/progress_line.hpp"
-#include "batch/response_histogram.hpp"
 #include "batch/xml_text.hpp"
+#include "link/pass_rate.hpp"
+#include "link/response_histogram.hpp"
 #include "platform/redrawn_line.hpp"
 
 namespace rs422 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "batch/pass_rate.hpp"
+#include "link/pass_rate.hpp"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "batch/response_histogram.hpp"
+#include "link/response_histogram.hpp"
 
 #include <algorithm>
 #include <array>
