@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bench_processes.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,6 +63,23 @@ long wakeUps(pid_t pid) {
 
 long peakResidentKb(pid_t pid) {
   return statusField(pid, "VmHWM");
+}
+
+long anonymousKb(pid_t pid) {
+  return statusField(pid, "RssAnon");
+}
+
+// A program's pages come into a process as the page cache holds them: a file just written by
+// the linker or by cp is held in other pieces than one read in by its first start, and a fault
+// maps a whole piece. The same build then shows hundreds of kB more or less of VmHWM.
+void uncachePrograms(const std::vector<MeasuredTool>& tools) {
+  for (const MeasuredTool& tool : tools) {
+    const int fd = open(tool.program.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
 }
 
 }  // namespace rs422::bench

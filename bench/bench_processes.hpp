@@ -7,7 +7,12 @@
 //   cpuSeconds      - processor time of a process so far, from /proc/PID/schedstat or stat
 //   wakeUps         - the times a process was put on a processor so far: its voluntary and
 //                     involuntary context switches
-//   peakResidentKb  - VmHWM of a process, from /proc/PID/status
+//   peakResidentKb  - VmHWM of a process, from /proc/PID/status: its own memory and every
+//                     page of its files it has mapped
+//   anonymousKb     - RssAnon of a process: the memory it has written itself (heap, stack,
+//                     data), without the pages of its program and libraries
+//   uncachePrograms - each measured program's file written out and dropped from the page
+//                     cache, so that each build's pages come in the same way, by its own start
 #pragma once
 
 #include <sys/types.h>
@@ -44,5 +49,7 @@ std::vector<MeasuredTool> measuredTools();
 double cpuSeconds(pid_t pid);
 long wakeUps(pid_t pid);
 long peakResidentKb(pid_t pid);
+long anonymousKb(pid_t pid);
+void uncachePrograms(const std::vector<MeasuredTool>& tools);
 
 }  // namespace rs422::bench

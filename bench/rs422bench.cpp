@@ -168,6 +168,14 @@ struct RepeatRun {
   long bytes = 0;
   double cpu = 0.0;
   long peakKb = -1;
+  long anonymousKb = -1;
+};
+
+// A build's memory after its repeated tests: the peak of every page it mapped, and the memory
+// it wrote itself.
+struct RepeatMemory {
+  long peakKb = -1;
+  long anonymousKb = -1;
 };
 
 bool runRepeat(const MeasuredTool& measured, int baud, int enough, RepeatRun& run) {
@@ -198,12 +206,13 @@ bool runRepeat(const MeasuredTool& measured, int baud, int enough, RepeatRun& ru
   run.attempts = attemptsShown(tool.screen());
   run.passes = shownCount(tool.screen(), 18, 25);
   run.peakKb = peakResidentKb(tool.pid());
+  run.anonymousKb = anonymousKb(tool.pid());
   tool.type("x");
   tool.finish();
   return run.attempts > 0;
 }
 
-void measureExchanges(Table& table, std::map<std::string, long>& peakKb) {
+void measureExchanges(Table& table, std::map<std::string, RepeatMemory>& memory) {
   table.section("Repeated test, per exchange (9-byte command, 9-byte reply, 8N1, wire time on)");
   struct Plan {
     int baud;
@@ -238,8 +247,9 @@ void measureExchanges(Table& table, std::map<std::string, long>& peakKb) {
       table.add(name + " terminal output",
                 fixed(static_cast<double>(run.bytes) / run.attempts, 0) + " B/attempt",
                 "read by the terminal, cursor requests included; goal: at most 60");
-      const auto known = peakKb.try_emplace(measured.name, run.peakKb).first;
-      known->second = std::max(known->second, run.peakKb);
+      RepeatMemory& known = memory[measured.name];
+      known.peakKb = std::max(known.peakKb, run.peakKb);
+      known.anonymousKb = std::max(known.anonymousKb, run.anonymousKb);
     }
   }
 }
@@ -845,13 +855,14 @@ void measureBytes(Table& table) {
 
 // Every measured build in turn, sample by sample, so that a change of the machine's state
 // between two builds' runs does not pass for a difference between them.
-void measureStartUp(Table& table, const std::map<std::string, long>& repeatPeakKb) {
+void measureStartUp(Table& table, const std::map<std::string, RepeatMemory>& repeated) {
   constexpr int kSamples = 31;
   table.section("Start-up and memory (" + std::to_string(kSamples) +
                 " starts each, the builds in turn)");
   struct Starts {
     std::vector<double> times;
     long peakKb = -1;
+    long anonymousKb = -1;
     long maxRss = -1;
   };
   const std::vector<MeasuredTool> tools = measuredTools();
@@ -867,6 +878,7 @@ void measureStartUp(Table& table, const std::map<std::string, long>& repeatPeakK
       own.times.push_back(secondsOf(tool.lastReadAt() - tool.startedAt()));
       tool.drain(milliseconds(50));
       own.peakKb = std::max(own.peakKb, peakResidentKb(tool.pid()));
+      own.anonymousKb = std::max(own.anonymousKb, anonymousKb(tool.pid()));
       tool.type("x");
       ExitReport report = tool.finish();
       own.maxRss = std::max(own.maxRss, report.usage.ru_maxrss);
@@ -882,11 +894,16 @@ void measureStartUp(Table& table, const std::map<std::string, long>& repeatPeakK
           "median of " + std::to_string(times.size()) + ", " + fixed(times.front() * 1000.0, 1) +
               " to " + fixed(times.back() * 1000.0, 1) + " ms");
     }
-    table.add(n + ": peak memory at the form", std::to_string(starts[t].peakKb) + " kB", "VmHWM");
-    const auto repeated = repeatPeakKb.find(n);
-    if (repeated != repeatPeakKb.end()) {
-      table.add(n + ": peak memory after a repeated test", std::to_string(repeated->second) + " kB",
-                "VmHWM");
+    table.add(n + ": peak memory at the form", std::to_string(starts[t].peakKb) + " kB",
+              "VmHWM: the program's own memory and the pages of its files it mapped");
+    table.add(n + ": own memory at the form", std::to_string(starts[t].anonymousKb) + " kB",
+              "RssAnon: heap, stack and data");
+    const auto after = repeated.find(n);
+    if (after != repeated.end()) {
+      table.add(n + ": peak memory after a repeated test",
+                std::to_string(after->second.peakKb) + " kB", "VmHWM");
+      table.add(n + ": own memory after a repeated test",
+                std::to_string(after->second.anonymousKb) + " kB", "RssAnon");
     }
     table.add(n + ": ru_maxrss at exit", std::to_string(starts[t].maxRss) + " kB", "wait4");
   }
@@ -923,14 +940,15 @@ int main(int argc, char** argv) {
     return chosen.empty() || std::find(chosen.begin(), chosen.end(), section) != chosen.end();
   };
   Table table;
-  std::map<std::string, long> peakKb;  // after a repeated test, by build
-  if (wanted("exchanges")) measureExchanges(table, peakKb);
+  uncachePrograms(measuredTools());
+  std::map<std::string, RepeatMemory> memory;  // after a repeated test, by build
+  if (wanted("exchanges")) measureExchanges(table, memory);
   if (wanted("slow")) measureSlowTerminal(table);
   if (wanted("latency")) measureReplyAndKeys(table);
   if (wanted("idle")) measureIdle(table);
   if (wanted("response")) measureResponseTime(table);
   if (wanted("bytes")) measureBytes(table);
-  if (wanted("start")) measureStartUp(table, peakKb);
+  if (wanted("start")) measureStartUp(table, memory);
   print(table);
   std::printf("\n(%.0f s in all)\n", secondsSince(start));
   return 0;
