@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the run tells its exchange log, as it happens. The core reports each event through
-// the Context's recorder and never formats a record itself; NullRecorder keeps nothing.
+// the Context's recorder and never formats a record itself. NullRecorder keeps nothing: it
+// serves the runs that record nothing, and a test's recorder that keeps only some events
+// derives from it.
 // Every event is pure, with no default: a recorder that does not say what it does with an
 // event does not build, so an event added here cannot be lost in silence.
 //
@@ -121,7 +123,7 @@ class EventRecorder {
   virtual std::string takeNotice() = 0;
 };
 
-class NullRecorder final : public EventRecorder {
+class NullRecorder : public EventRecorder {
  public:
   void linkChanged(const LinkEvent&) override {}
   void exchanged(const ExchangeEvent&) override {}

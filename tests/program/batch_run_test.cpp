@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "log/json_lines_log.hpp"
+#include "session/event_recorder.hpp"
 #include "support/batch_program.hpp"
-#include "support/ignoring_recorder.hpp"
 #include "support/json_reader.hpp"
 #include "support/memory_log.hpp"
 #include "support/program.hpp"
@@ -45,7 +45,7 @@ std::string repeated(std::string_view text, int times) {
 }
 
 // Every exchange the run reported, as the log would record it.
-class ExchangeList final : public testing::IgnoringRecorder {
+class ExchangeList final : public NullRecorder {
  public:
   std::vector<ExchangeEvent> exchanges;
   std::vector<FailureEvent> failures;
@@ -101,7 +101,7 @@ TEST(BatchRun, ThirtyThousandExchangesCountEveryVerdictAndErrorCodeExactly) {
 }
 
 // The exchanges and the late bytes a run reports.
-class LateList final : public testing::IgnoringRecorder {
+class LateList final : public NullRecorder {
  public:
   std::vector<ExchangeEvent> exchanges;
   std::vector<LateEvent> late;

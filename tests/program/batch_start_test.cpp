@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "session/event_recorder.hpp"
 #include "support/batch_program.hpp"
-#include "support/ignoring_recorder.hpp"
 #include "support/json_reader.hpp"
 #include "support/program.hpp"
 
@@ -25,7 +25,7 @@ bool isInitialization(const std::string& message) {
 }
 
 // Every try of going on-line, as the log records it.
-class LinkEvents final : public testing::IgnoringRecorder {
+class LinkEvents final : public NullRecorder {
  public:
   std::vector<LinkEvent> links;
   std::vector<FailureEvent> failures;
