@@ -10,15 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "beside_this_program.hpp"
+
 namespace rs422 {
 namespace {
 
-std::wstring besideThisProgram(const wchar_t* name) {
-  std::wstring path(MAX_PATH, L'\0');
-  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  path.resize(length);
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
-}
+using testing::besideThisProgram;
 
 std::wstring temporaryFolder() {
   std::wstring base(MAX_PATH, L'\0');

@@ -8,17 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "beside_this_program.hpp"
 #include "project_version.hpp"
 
 namespace rs422 {
 namespace {
 
-std::wstring programBesideThisOne(const wchar_t* name) {
-  std::wstring path(MAX_PATH, L'\0');
-  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  path.resize(length);
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
-}
+using testing::besideThisProgram;
 
 std::string narrow(const wchar_t* text) {
   std::string out;
@@ -29,7 +25,7 @@ std::string narrow(const wchar_t* text) {
 class VersionResource : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::wstring path = programBesideThisOne(L"rs422test.exe");
+    const std::wstring path = besideThisProgram(L"rs422test.exe");
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
     ASSERT_NE(size, 0U) << "no version resource in rs422test.exe, error " << GetLastError();
