@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,15 +70,23 @@ class ReportInBrowser : public ::testing::Test {
                        const LocalTime& start) {
     const std::string path = (directory_.path() / name).string();
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr) << path;
+    if (file == nullptr) {
+      ADD_FAILURE() << path << ": " << std::strerror(errno);
+      return path;
+    }
+    // A full disk stops the log here and names itself, rather than as a run that is missing.
+    std::optional<std::string> failed;
     testing::writeSyntheticLog(
-        [file](std::string_view line) {
-          std::fwrite(line.data(), 1, line.size(), file);
-          std::fputc('\n', file);
-          return std::optional<std::string>();
+        [file, &failed](std::string_view line) {
+          if (std::fwrite(line.data(), 1, line.size(), file) != line.size() ||
+              std::fputc('\n', file) == EOF) {
+            failed = std::strerror(errno);
+          }
+          return failed;
         },
         runs, start);
-    std::fclose(file);
+    if (std::fclose(file) != 0 && !failed) failed = std::strerror(errno);
+    if (failed) ADD_FAILURE() << "writing " << path << ": " << *failed;
     return path;
   }
 
