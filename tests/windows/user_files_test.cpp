@@ -19,6 +19,7 @@
 #include "log/log_file.hpp"
 #include "log/whole_file.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace rs422 {
 namespace {
@@ -29,18 +30,9 @@ namespace fs = std::filesystem;
 const std::string kName = "\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB-\xC3\xA9";
 const std::wstring kWideName = L"\u0436\u0443\u0440\u043D\u0430\u043B-\u00E9";
 
+// Each test in a folder of its own: the tests run side by side in processes of their own.
 class UserFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("rs422files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
   // A path in the folder, as UTF-8.
   std::string path(const std::string& name) const {
     return narrowed(folder_.wstring()) + "\\" + name;
@@ -61,7 +53,8 @@ class UserFiles : public ::testing::Test {
     return out.str();
   }
 
-  fs::path folder_;
+  const testing::TemporaryDirectory directory_{"rs422files"};
+  const fs::path folder_ = directory_.path();
 };
 
 TEST_F(UserFiles, APathThatIsNotAsciiOpensAndReplacesTheFileItSpells) {
