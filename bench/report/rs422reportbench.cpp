@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,19 +79,12 @@ int main(int argc, char** argv) {
               "report MB", "jq s", "jq MB", "page KB");
   for (const std::int64_t exchanges : {1'000LL, 100'000LL, 1'000'000LL}) {
     const std::string log = (folder / ("bench-" + std::to_string(exchanges) + ".jsonl")).string();
-    std::FILE* file = std::fopen(log.c_str(), "wb");
-    if (file == nullptr) {
-      std::perror(log.c_str());
+    if (const std::optional<std::string> failed = rs422::testing::writeSyntheticLogFile(
+            log, {{rs422::TestKind::batch, exchanges}},
+            rs422::LocalTime{2026, 12, 20, 18, 0, 0, 0, 3600})) {
+      std::fprintf(stderr, "rs422reportbench: %s\n", failed->c_str());
       return 1;
     }
-    rs422::testing::writeSyntheticLog(
-        [file](std::string_view line) {
-          std::fwrite(line.data(), 1, line.size(), file);
-          std::fputc('\n', file);
-          return std::optional<std::string>();
-        },
-        {{rs422::TestKind::batch, exchanges}}, rs422::LocalTime{2026, 12, 20, 18, 0, 0, 0, 3600});
-    std::fclose(file);
     const std::string page = log + ".html";
     std::vector<Measure> report;
     std::vector<Measure> jq;

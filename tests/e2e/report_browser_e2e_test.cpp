@@ -6,10 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -69,24 +66,11 @@ class ReportInBrowser : public ::testing::Test {
   std::string writeLog(const std::string& name, const std::vector<SyntheticRun>& runs,
                        const LocalTime& start) {
     const std::string path = (directory_.path() / name).string();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-      ADD_FAILURE() << path << ": " << std::strerror(errno);
-      return path;
+    // A full disk names itself here, rather than as a run that is missing from the log.
+    if (const std::optional<std::string> failed =
+            testing::writeSyntheticLogFile(path, runs, start)) {
+      ADD_FAILURE() << "writing " << *failed;
     }
-    // A full disk stops the log here and names itself, rather than as a run that is missing.
-    std::optional<std::string> failed;
-    testing::writeSyntheticLog(
-        [file, &failed](std::string_view line) {
-          if (std::fwrite(line.data(), 1, line.size(), file) != line.size() ||
-              std::fputc('\n', file) == EOF) {
-            failed = std::strerror(errno);
-          }
-          return failed;
-        },
-        runs, start);
-    if (std::fclose(file) != 0 && !failed) failed = std::strerror(errno);
-    if (failed) ADD_FAILURE() << "writing " << path << ": " << *failed;
     return path;
   }
 

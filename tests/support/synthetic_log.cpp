@@ -2,6 +2,9 @@
 #include "support/synthetic_log.hpp"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "link/exchange_tally.hpp"
@@ -98,6 +101,25 @@ void writeSyntheticLog(const JsonLinesLog::LineWriter& writeLine,
     log.repeatEnded(repeatEnd(tally, passRateText(tally.passes, tally.attempts)));
   }
   log.ended(0, std::nullopt);
+}
+
+std::optional<std::string> writeSyntheticLogFile(const std::string& path,
+                                                 const std::vector<SyntheticRun>& runs,
+                                                 const LocalTime& start) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return path + ": " + std::strerror(errno);
+  std::optional<std::string> failed;
+  writeSyntheticLog(
+      [&](std::string_view line) {
+        if (std::fwrite(line.data(), 1, line.size(), file) != line.size() ||
+            std::fputc('\n', file) == EOF) {
+          failed = path + ": " + std::strerror(errno);
+        }
+        return failed;
+      },
+      runs, start);
+  if (std::fclose(file) != 0 && !failed) failed = path + ": " + std::strerror(errno);
+  return failed;
 }
 
 }  // namespace rs422::testing
