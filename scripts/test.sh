@@ -13,9 +13,9 @@ scripts/install-deps.sh test
 # The builds, the package, the rig's images and the tests' files take about 4 GB; a disk that
 # fills on the way fails some test far from here, so say it first.
 for place in . "${TMPDIR:-/tmp}"; do
-  free_kb=$(df -Pk "$place" | awk 'NR == 2 { print $4 }')
+  read -r free_kb mount < <(df -Pk "$place" | awk 'NR == 2 { print $4, $6 }')
   if (( free_kb < 4 * 1024 * 1024 )); then
-    echo "scripts/test.sh: warning: only $((free_kb / 1024)) MB free on $(df -P "$place" | awk 'NR == 2 { print $6 }'); a full run needs about 4 GB" >&2
+    echo "scripts/test.sh: warning: only $((free_kb / 1024)) MB free on $mount; a full run needs about 4 GB" >&2
   fi
 done
 

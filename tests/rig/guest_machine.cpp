@@ -12,10 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include "support/child_process.hpp"
