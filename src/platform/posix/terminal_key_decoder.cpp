@@ -307,19 +307,23 @@ class Parser {
 
 KeyDecoder::KeyDecoder(KeyDecoderSettings settings) : settings_(std::move(settings)) {}
 
-std::vector<DecodedKey> KeyDecoder::feed(std::string_view bytes, double now) {
+const std::vector<DecodedKey>& KeyDecoder::feed(std::string_view bytes, double now) {
+  keys_.clear();
   // A printable ASCII key read alone, the common case, is its own byte.
   if (pending_.empty() && bytes.size() == 1 && bytes[0] >= 0x20 && bytes[0] < kRubout) {
-    return {DecodedKey{std::string(1, bytes[0])}};
+    keys_.push_back(DecodedKey{std::string(1, bytes[0])});
+    return keys_;
   }
   if (pending_.empty()) pendingSince_ = now;
   pending_.append(bytes);
-  return decode(now, false);
+  decode(now, false);
+  return keys_;
 }
 
-std::vector<DecodedKey> KeyDecoder::expire(double now) {
-  if (pending_.empty() || now < *deadline()) return {};
-  return decode(now, true);
+const std::vector<DecodedKey>& KeyDecoder::expire(double now) {
+  keys_.clear();
+  if (!pending_.empty() && now >= *deadline()) decode(now, true);
+  return keys_;
 }
 
 std::optional<double> KeyDecoder::deadline() const {
@@ -331,9 +335,8 @@ std::optional<double> KeyDecoder::deadline() const {
                               : settings_.escapeDelaySeconds);
 }
 
-std::vector<DecodedKey> KeyDecoder::decode(double now, bool final) {
+void KeyDecoder::decode(double now, bool final) {
   const Parser parser(settings_, final);
-  std::vector<DecodedKey> keys;
   std::size_t used = 0;
   while (used < pending_.size()) {
     const Parsed parsed = parser.parse(std::string_view(pending_).substr(used));
@@ -341,18 +344,17 @@ std::vector<DecodedKey> KeyDecoder::decode(double now, bool final) {
     used += parsed.length;
     if (!parsed.key) continue;
     if (parsed.key->kind == Key::Kind::refused) {
-      keys.push_back({"", true});
+      keys_.push_back({"", true});
     } else if (parsed.key->kind == Key::Kind::cursorReport) {
-      keys.push_back({"", false, true});
+      keys_.push_back({"", false, true});
     } else if (std::string text = textOf(*parsed.key); !text.empty()) {
-      keys.push_back({std::move(text), false});
+      keys_.push_back({std::move(text), false});
     }
   }
   if (used > 0) {
     pending_.erase(0, used);
     pendingSince_ = now;  // what is left came with the latest bytes
   }
-  return keys;
 }
 
 }  // namespace rs422

@@ -47,15 +47,17 @@ class KeyDecoder {
  public:
   explicit KeyDecoder(KeyDecoderSettings settings);
 
-  // `now` in seconds on any clock that does not step.
-  std::vector<DecodedKey> feed(std::string_view bytes, double now);
-  std::vector<DecodedKey> expire(double now);
+  // `now` in seconds on any clock that does not step. The keys stay valid until the next
+  // feed or expire: their vector is kept, so that a key read allocates nothing.
+  const std::vector<DecodedKey>& feed(std::string_view bytes, double now);
+  const std::vector<DecodedKey>& expire(double now);
   std::optional<double> deadline() const;
 
  private:
-  std::vector<DecodedKey> decode(double now, bool final);
+  void decode(double now, bool final);
 
   KeyDecoderSettings settings_;
+  std::vector<DecodedKey> keys_;
   std::string pending_;  // the start of a sequence or character not yet complete
   double pendingSince_ = 0.0;
 };
