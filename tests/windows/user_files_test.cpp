@@ -35,26 +35,27 @@ class UserFiles : public ::testing::Test {
  protected:
   // A path in the folder, as UTF-8.
   std::string path(const std::string& name) const {
-    return narrowed(folder_.wstring()) + "\\" + name;
+    return narrowed(folder().wstring()) + "\\" + name;
   }
   // The names in the folder, as the system holds them.
   std::vector<std::wstring> names() const {
     std::vector<std::wstring> found;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder())) {
       found.push_back(entry.path().filename().wstring());
     }
     std::sort(found.begin(), found.end());
     return found;
   }
   std::string text(const std::wstring& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
+    std::ifstream in(folder() / name, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
   }
 
+  const fs::path& folder() const { return directory_.path(); }
+
   const testing::TemporaryDirectory directory_{"rs422files"};
-  const fs::path folder_ = directory_.path();
 };
 
 TEST_F(UserFiles, APathThatIsNotAsciiOpensAndReplacesTheFileItSpells) {
@@ -111,7 +112,7 @@ TEST_F(UserFiles, EveryWriterAndTheConfigFileKeepTheNameThatThePathSpells) {
     EXPECT_EQ(text(kWideName + L".xml"), report);
   }
 
-  std::ofstream(folder_ / (kWideName + L".ini"), std::ios::binary) << "baud = 4800\n";
+  std::ofstream(folder() / (kWideName + L".ini"), std::ios::binary) << "baud = 4800\n";
   const ConfigRead config = readConfigFile(path(kName + ".ini"));
   EXPECT_EQ(config.error, "");
   ASSERT_EQ(config.entries.size(), 1U);
