@@ -82,4 +82,18 @@ void uncachePrograms(const std::vector<MeasuredTool>& tools) {
   }
 }
 
+OneProcessor::OneProcessor() {
+  if (sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+  const int current = sched_getcpu();
+  if (current < 0) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(current, &one);
+  if (sched_setaffinity(0, sizeof one, &one) == 0) processor_ = current;
+}
+
+OneProcessor::~OneProcessor() {
+  if (processor_ >= 0) sched_setaffinity(0, sizeof before_, &before_);
+}
+
 }  // namespace rs422::bench

@@ -13,8 +13,12 @@
 //                     data), without the pages of its program and libraries
 //   uncachePrograms - each measured program's file written out and dropped from the page
 //                     cache, so that each build's pages come in the same way, by its own start
+//   OneProcessor    - the benchmark, and every program it starts while it lives, kept to the
+//                     one processor the benchmark is on, so that each program is woken on the
+//                     same processor and served by the same kernel workers
 #pragma once
 
+#include <sched.h>
 #include <sys/types.h>
 
 #include <string>
@@ -51,5 +55,21 @@ long wakeUps(pid_t pid);
 long peakResidentKb(pid_t pid);
 long anonymousKb(pid_t pid);
 void uncachePrograms(const std::vector<MeasuredTool>& tools);
+
+class OneProcessor {
+ public:
+  OneProcessor();
+  ~OneProcessor();
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+
+  // The processor, or -1 where the affinity could not be set (the programs then run where the
+  // scheduler puts them).
+  int processor() const { return processor_; }
+
+ private:
+  cpu_set_t before_{};
+  int processor_ = -1;
+};
 
 }  // namespace rs422::bench

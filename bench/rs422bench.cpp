@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Benchmarks of the real rs422test against the real rs422sim, both on pseudo-terminals, with
-// tio and picocom measured beside it where they apply. Prints one plain table; takes about eight
+// tio and picocom measured beside it where they apply. Prints one plain table; takes about nine
 // minutes. RS422BENCH_TOOL names another rs422test to measure; RS422BENCH_BASE names an earlier
 // build to measure beside it, in turn with it in the same run (exchanges, slow terminal,
 // latency, start-up). The arguments, when given, name the sections to run: exchanges slow
@@ -425,6 +425,14 @@ void sleepUntil(double target) {
   }
 }
 
+// Every program's key comes after the same quiet. On a virtual machine, a processor that has
+// been idle longer takes longer to wake (here from about 35 us after 0.2 ms to about 120 us
+// after 0.1 s), and a key takes four wake-ups to reach the wire; a key that came sooner after
+// the last activity than another program's would be timed on processors woken faster.
+void quietBeforeKey() {
+  std::this_thread::sleep_for(milliseconds(10));
+}
+
 // One program timed from the wire to the screen and back, one sample at a time, so that the
 // programs can take their samples in turn.
 class Sampler {
@@ -464,6 +472,7 @@ class ToolSampler final : public Sampler {
   }
 
   bool sample() override {
+    quietBeforeKey();
     port_.discard();
     const Clock::time_point key = Clock::now();
     tool_.type(" ");
@@ -580,14 +589,9 @@ class OtherSampler final : public Sampler {
     return true;
   }
 
+  // The key first, so that the program has been idle since its last sample, as rs422test has.
   bool sample() override {
-    const long before = terminal_.bytesRead();
-    const Clock::time_point sent = port_.send("A");
-    if (!terminal_.waitFor([&](const VtScreen&) { return terminal_.bytesRead() > before; })) {
-      return fail("no byte shown", terminal_);
-    }
-    byteToScreen_.push_back(secondsOf(terminal_.lastReadAt() - sent));
-    std::this_thread::sleep_for(milliseconds(3));
+    quietBeforeKey();
     port_.discard();
     const Clock::time_point key = Clock::now();
     terminal_.type("a");
@@ -595,6 +599,13 @@ class OtherSampler final : public Sampler {
     const auto arrived = port_.receive(bytes, std::chrono::seconds(1));
     if (!arrived) return fail("no key on the wire", terminal_);
     keyToWire_.push_back(secondsOf(*arrived - key));
+    std::this_thread::sleep_for(milliseconds(3));
+    const long before = terminal_.bytesRead();
+    const Clock::time_point sent = port_.send("A");
+    if (!terminal_.waitFor([&](const VtScreen&) { return terminal_.bytesRead() > before; })) {
+      return fail("no byte shown", terminal_);
+    }
+    byteToScreen_.push_back(secondsOf(terminal_.lastReadAt() - sent));
     std::this_thread::sleep_for(milliseconds(3));
     return true;
   }
@@ -627,10 +638,23 @@ class OtherSampler final : public Sampler {
   double idleWakeUps_ = -1.0;
 };
 
-void measureReplyAndKeys(Table& table) {
+// The section runs twice: with the programs where the scheduler puts them, and then with the
+// benchmark and every program on the one processor the benchmark is on. Which processors and
+// kernel workers serve a program stays the same for a run, and their wake-ups can move one
+// program's median against another's; on one processor, every program is placed alike, and
+// what differs between them is their own work.
+void measureReplyAndKeys(Table& table, bool oneProcessor) {
   constexpr int kSamples = 200;
+  std::optional<OneProcessor> pinned;
+  if (oneProcessor) pinned.emplace();
+  const std::string placement =
+      !oneProcessor ? "where the scheduler puts them"
+      : pinned->processor() >= 0
+          ? "each, and the benchmark, on processor " + std::to_string(pinned->processor())
+          : "where the scheduler puts them: the affinity could not be set";
   table.section("From the wire to the screen and back (the benchmark plays the port, " +
-                std::to_string(kSamples) + " samples each, the programs in turn)");
+                std::to_string(kSamples) + " samples each, the programs in turn, " + placement +
+                ")");
   // Each program is started and made ready before the next starts, so that its start-up
   // time is its own; then they take their samples in turn.
   std::vector<std::unique_ptr<ToolSampler>> tools;
@@ -944,7 +968,10 @@ int main(int argc, char** argv) {
   std::map<std::string, RepeatMemory> memory;  // after a repeated test, by build
   if (wanted("exchanges")) measureExchanges(table, memory);
   if (wanted("slow")) measureSlowTerminal(table);
-  if (wanted("latency")) measureReplyAndKeys(table);
+  if (wanted("latency")) {
+    measureReplyAndKeys(table, false);
+    measureReplyAndKeys(table, true);
+  }
   if (wanted("idle")) measureIdle(table);
   if (wanted("response")) measureResponseTime(table);
   if (wanted("bytes")) measureBytes(table);
