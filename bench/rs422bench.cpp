@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Benchmarks of the real rs422test against the real rs422sim, both on pseudo-terminals, with
-// tio and picocom measured beside it where they apply. Prints one plain table; takes about nine
+// tio and picocom measured beside it where they apply. Prints one plain table; takes about six
 // minutes. RS422BENCH_TOOL names another rs422test to measure; RS422BENCH_BASE names an earlier
 // build to measure beside it, in turn with it in the same run (exchanges, slow terminal,
 // latency, start-up). The arguments, when given, name the sections to run: exchanges slow
@@ -433,6 +433,12 @@ void quietBeforeKey() {
   std::this_thread::sleep_for(milliseconds(10));
 }
 
+// A byte to a general terminal comes after as long a quiet as rs422test's reply, which the tool
+// shows at the end of a settling of 0.1 s.
+void quietBeforeByte() {
+  std::this_thread::sleep_for(milliseconds(100));
+}
+
 // One program timed from the wire to the screen and back, one sample at a time, so that the
 // programs can take their samples in turn.
 class Sampler {
@@ -599,7 +605,7 @@ class OtherSampler final : public Sampler {
     const auto arrived = port_.receive(bytes, std::chrono::seconds(1));
     if (!arrived) return fail("no key on the wire", terminal_);
     keyToWire_.push_back(secondsOf(*arrived - key));
-    std::this_thread::sleep_for(milliseconds(3));
+    quietBeforeByte();
     const long before = terminal_.bytesRead();
     const Clock::time_point sent = port_.send("A");
     if (!terminal_.waitFor([&](const VtScreen&) { return terminal_.bytesRead() > before; })) {
