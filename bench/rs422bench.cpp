@@ -656,7 +656,7 @@ void measureReplyAndKeys(Table& table, bool oneProcessor) {
   const std::string placement =
       !oneProcessor ? "where the scheduler puts them"
       : pinned->processor() >= 0
-          ? "each, and the benchmark, on processor " + std::to_string(pinned->processor())
+          ? "they and the benchmark on processor " + std::to_string(pinned->processor())
           : "where the scheduler puts them: the affinity could not be set";
   table.section("From the wire to the screen and back (the benchmark plays the port, " +
                 std::to_string(kSamples) + " samples each, the programs in turn, " + placement +
