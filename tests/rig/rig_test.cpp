@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -332,8 +333,12 @@ double uptimeOf(const std::string& kernelLine) {
   return std::stod(match[1].str());
 }
 
-// Scenario 4: the adapter pulled out in the middle of a batch run. The kernel's line and the
-// run's end are both read on the guest's clock, from its kernel log.
+// Scenario 4: the adapter pulled out in the middle of a batch run. The kernel's lines and the
+// run's end are all read on the guest's clock, from its kernel log. The second is counted from
+// the kernel's "USB disconnect", or, where ftdi_sio says it "failed to get modem status", from
+// then: the modem status that a send reads first, in flight when the adapter goes, can hold
+// the run's system call (and the driver's own removal of ttyUSB0) until the driver's 5 s limit
+// on the request, and no program returns from that sooner.
 TEST_F(Rig, AnUnplugMidBatchEndsTheRunWithinASecondWithItsReports) {
   auto sim = simulator(kUsb, "unplug", {});
   guest.run(
@@ -348,20 +353,28 @@ TEST_F(Rig, AnUnplugMidBatchEndsTheRunWithinASecondWithItsReports) {
           .status,
       0);
   unplug();
-  const GuestResult ended =
-      guest.run("wait; dmesg | grep -E 'USB disconnect|rs422rig: batch ended'", 30s);
+  const GuestResult ended = guest.run(
+      "wait; dmesg | grep -E 'USB disconnect|failed to get modem status|rs422rig: batch ended'",
+      30s);
   ASSERT_EQ(ended.status, 0) << ended.output;
   std::istringstream lines(ended.output);
   double disconnect = -1;
+  double heldUntil = -1;
   double exited = -1;
   for (std::string line; std::getline(lines, line);) {
     if (line.find("USB disconnect") != std::string::npos) disconnect = uptimeOf(line);
+    if (line.find("failed to get modem status") != std::string::npos) heldUntil = uptimeOf(line);
     if (line.find("batch ended with status 3") != std::string::npos) exited = uptimeOf(line);
   }
   ASSERT_GE(disconnect, 0) << ended.output;
   ASSERT_GE(exited, 0) << "status 3\n" << ended.output << guestFile("unplug.err");
-  EXPECT_LT(exited - disconnect, 1.0) << ended.output;
+  const double released = std::max(disconnect, heldUntil);
+  EXPECT_LT(exited - released, 1.0) << ended.output;
   figure("unplug to exit " + std::to_string(exited - disconnect) + " s on the guest's clock");
+  if (heldUntil >= 0) {
+    figure("ftdi_sio held the modem status request " + std::to_string(heldUntil - disconnect) +
+           " s after the unplug; its failure to exit " + std::to_string(exited - heldUntil) + " s");
+  }
 
   // The processor time it used, user and system (the second line of the shell's `times`).
   // Under TCG on a loaded host the guest counts the time its processor was held up too, so
