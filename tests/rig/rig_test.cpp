@@ -224,9 +224,10 @@ TEST_F(Rig, ListNamesTheGuestsPortsWithTheirHardwareAndOpensNone) {
       << "no device opened\n"
       << out;
 
-  // The watch sees an open when there is one.
+  // The watch sees an open when there is one. It lasts long enough for the second probe to
+  // start and open the port under TCG on a busy host.
   const GuestResult control = guest.run(
-      "rs422rigprobe --watch 2 /dev/ttyS1 > opens.txt & await_text opens.txt watching 5;"
+      "rs422rigprobe --watch 10 /dev/ttyS1 > opens.txt & await_text opens.txt watching 5;"
       " rs422rigprobe --open /dev/ttyS1 9600 N > /dev/null; wait; cat opens.txt");
   EXPECT_NE(control.output.find("opened /dev/ttyS1\n"), std::string::npos) << control.output;
 }
